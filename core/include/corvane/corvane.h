@@ -1,0 +1,10 @@
+#pragma once
+// The core library's exported C functions and records. One header per area;
+// this chief header brings them all in.
+#include "corvane/command.h"    // command core, error record, modules, log, mutex helpers
+#include "corvane/identity.h"   // device kind and platform flags
+#include "corvane/transfer.h"   // configuration transfer and notices
+#include "corvane/network.h"    // network section
+#include "corvane/host.h"       // host settings: registry, watchdog, admin, single instance
+#include "corvane/eco.h"        // ECO and Node Manager
+#include "corvane/battery.h"    // battery controller

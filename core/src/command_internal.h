@@ -1,0 +1,44 @@
+#pragma once
+// Internal operations of the command core, shared by every source of the core
+// library (not exported).
+#include <cstdarg>
+#include <cstdint>
+
+namespace corvane {
+
+// The command record every core function fills before a request.
+struct IpmiCommand {
+    const uint8_t* request = nullptr;  // netfn<<2|LUN, command, data
+    uint8_t* response = nullptr;       // at least kResponseCapacity bytes
+    uint8_t requestLength = 0;
+    uint8_t responseLength = 0;        // out: bytes received
+};
+
+constexpr uint32_t kResponseCapacity = 127;
+
+// One serialised request with retries; 0 success, -1 failure.
+int bmcCommand(IpmiCommand* command);
+// The request itself under the machine-wide mutex "ASyncMutexForIpmiCommand".
+int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* response,
+                uint32_t capacity, uint32_t* received);
+// One bridged request to the Node Manager; response left in ipmbResponse().
+int _ipmbAccess(IpmiCommand* command);
+
+// Bridging target and the shared buffer of the last bridged response.
+extern uint8_t g_ipmb_slave_address;
+extern uint8_t g_ipmb_channel;
+uint8_t* ipmbResponse();  // 127 bytes
+
+// Log of the core library.
+void writeLog(const char* function, int line, const char* message);
+void writeLogf(const char* function, int line, const char* format, ...)
+    __attribute__((format(printf, 3, 4)));
+void putDataLog(const uint8_t* bytes, uint32_t length, int direction);
+void setDataLogEnabled(bool enabled);
+
+} // namespace corvane
+
+// One log line under the calling function's name and source line.
+#define CORE_LOG(...) ::corvane::writeLogf(__func__, __LINE__, __VA_ARGS__)
+// The entry banner: "***** name() *****".
+#define CORE_LOG_BANNER() ::corvane::writeLogf(__func__, __LINE__, "***** %s() *****", __func__)

@@ -1,0 +1,36 @@
+#pragma once
+// The small vendor devices of the original platform:
+//  - the SMBIOS query: the BIOS information record, with the BIOS version text
+//    at offset 84 of the out record, filled from DMI data;
+//  - the LED controller of the two-module series: not present on Linux;
+//  - the watchdog: Set Watchdog Timer and Reset Watchdog Timer sent through
+//    the IPMI endpoint; the device "exists" when the endpoint opens.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "host/export.h"
+
+namespace host {
+
+constexpr size_t kSmbiosBiosVersionOffset = 84;
+
+// Fills `out` (zeroed first) from DMI data; false when no BIOS version is known.
+CORVANE_EXPORT bool smbiosQuery(std::span<uint8_t> out, size_t& returned);
+
+// The LED controller: always missing here.
+CORVANE_EXPORT bool ledControllerPresent();
+
+class CORVANE_EXPORT WatchdogDevice {
+public:
+    // nullptr when the IPMI endpoint does not open.
+    static std::unique_ptr<WatchdogDevice> open();
+    virtual ~WatchdogDevice() = default;
+    // Sends Set Watchdog Timer (netfn 0x06, command 0x24) with the six bytes.
+    virtual bool setTimer(std::span<const uint8_t, 6> data) = 0;
+    // Sends Reset Watchdog Timer (netfn 0x06, command 0x22).
+    virtual bool resetTimer() = 0;
+};
+
+} // namespace host

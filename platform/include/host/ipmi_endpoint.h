@@ -1,0 +1,140 @@
+#pragma once
+// The path from the host to the BMC: one IPMI request in, its response out.
+//
+// Request bytes:  netfn<<2 | LUN, command, data...
+// Response bytes: the request's byte 0, command, completion code, data...
+//
+// The request code (IOCTL_IPMI_REQUEST and the two module codes) travels with
+// every request: the simulated BMC answers by module, the kernel device maps
+// the module codes to configured per-module device paths.
+//
+// Endpoints:
+//  - KernelIpmiEndpoint: /dev/ipmi0 (or a configured path) through
+//    IPMICTL_SEND_COMMAND / IPMICTL_RECEIVE_MSG_TRUNC with a bounded wait;
+//  - UnixSocketEndpoint: the simulated BMC daemon's socket;
+//  - InProcessEndpoint: a handler function in the same process (tests).
+//
+// The process's endpoint comes from CORVANE_IPMI_ENDPOINT ("unix:PATH" or a
+// device path), else from the registry value "IpmiEndpoint" under
+// "SOFTWARE\VYR\CORVANE", else the kernel device. A test may install its own.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "host/export.h"
+
+namespace host {
+
+constexpr uint32_t kIpmiRequestDefault = 0x810C2004;  // IOCTL_IPMI_REQUEST
+constexpr uint32_t kIpmiRequestModule0 = 0x810C3C44;  // IOCTL_IPMI_REQUEST_MODULE0
+constexpr uint32_t kIpmiRequestModule1 = 0x810C3C48;  // IOCTL_IPMI_REQUEST_MODULE1
+
+// Largest response an endpoint produces (3 header bytes + 252 data bytes).
+constexpr size_t kIpmiMaxResponse = 255;
+
+// One opened path to the BMC (a device handle, a socket connection).
+class CORVANE_EXPORT IpmiConnection {
+public:
+    virtual ~IpmiConnection() = default;
+    // Sends one request and waits (bounded) for its response. On success the
+    // response bytes are copied into `response`, at most response.size() of
+    // them (a longer response is cut), and their count is stored in
+    // `received`. False when nothing usable came back: the failure has been
+    // logged with lastError() set.
+    virtual bool transact(uint32_t code, std::span<const uint8_t> request,
+                          std::span<uint8_t> response, size_t& received) = 0;
+};
+
+class CORVANE_EXPORT IpmiEndpoint {
+public:
+    virtual ~IpmiEndpoint() = default;
+    // Opens a connection; nullptr when the endpoint is missing or refuses
+    // (logged). Never blocks without bound.
+    virtual std::unique_ptr<IpmiConnection> open() = 0;
+    // Readable description for log lines ("unix:/run/corvane-bmcsim.sock").
+    virtual std::string describe() const = 0;
+};
+
+// Handler of an in-process endpoint: fills `response` (the full response
+// bytes) and returns true, or returns false for "no answer".
+using IpmiHandler = std::function<bool(uint32_t code, std::span<const uint8_t> request,
+                                       std::vector<uint8_t>& response)>;
+
+class CORVANE_EXPORT InProcessEndpoint final : public IpmiEndpoint {
+public:
+    explicit InProcessEndpoint(IpmiHandler handler);
+    std::unique_ptr<IpmiConnection> open() override;
+    std::string describe() const override;
+    // While unavailable, open() fails as a missing device does.
+    void setAvailable(bool available);
+
+private:
+    IpmiHandler handler_;
+    bool available_ = true;
+};
+
+class CORVANE_EXPORT UnixSocketEndpoint final : public IpmiEndpoint {
+public:
+    // timeoutMs bounds the connect and each response wait.
+    explicit UnixSocketEndpoint(std::string socketPath, uint32_t timeoutMs = 5000);
+    std::unique_ptr<IpmiConnection> open() override;
+    std::string describe() const override;
+
+private:
+    std::string path_;
+    uint32_t timeoutMs_;
+};
+
+// The system calls the kernel device needs, so that tests can put a fake
+// device behind KernelIpmiEndpoint. The defaults call open/ioctl/poll/close.
+class CORVANE_EXPORT IpmiDeviceOps {
+public:
+    virtual ~IpmiDeviceOps() = default;
+    virtual int open(const char* path, int flags);
+    virtual int ioctl(int fd, unsigned long request, void* arg);
+    virtual int poll(int fd, int timeoutMs);  // >0 readable, 0 time-out, <0 error
+    virtual int close(int fd);
+};
+
+class CORVANE_EXPORT KernelIpmiEndpoint final : public IpmiEndpoint {
+public:
+    struct Paths {
+        std::string defaultDevice;  // for kIpmiRequestDefault
+        std::string module0;        // for kIpmiRequestModule0
+        std::string module1;        // for kIpmiRequestModule1
+    };
+    // Empty paths: the first of /dev/ipmi0, /dev/ipmi/0, /dev/ipmidev/0 that
+    // exists serves every code (a single-BMC server), unless the registry
+    // values "IpmiDeviceModule0"/"IpmiDeviceModule1" name module devices.
+    explicit KernelIpmiEndpoint(Paths paths = {}, uint32_t timeoutMs = 5000,
+                                std::shared_ptr<IpmiDeviceOps> ops = nullptr);
+    std::unique_ptr<IpmiConnection> open() override;
+    std::string describe() const override;
+
+private:
+    Paths paths_;
+    uint32_t timeoutMs_;
+    std::shared_ptr<IpmiDeviceOps> ops_;
+};
+
+// Builds the endpoint named by a specification: "unix:PATH" or a device path.
+CORVANE_EXPORT std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& spec);
+
+// The process's endpoint (configuration read once, on first use).
+CORVANE_EXPORT IpmiEndpoint& ipmiEndpoint();
+// Installs an endpoint for tests (not owned; nullptr returns to configuration).
+CORVANE_EXPORT void setIpmiEndpoint(IpmiEndpoint* endpoint);
+
+// Wire format of the simulated BMC's socket (both directions little-endian):
+//   request:  u32 length of what follows, u32 code, request bytes
+//   response: u32 length of what follows, u8 status (0 answered, 1 no answer),
+//             response bytes
+constexpr uint8_t kSocketAnswered = 0;
+constexpr uint8_t kSocketNoAnswer = 1;
+constexpr size_t kSocketMaxFrame = 4096;
+
+} // namespace host

@@ -1,0 +1,22 @@
+#pragma once
+// The access log of the transport and system-information libraries: only
+// when the registry value "DebugMode" is exactly "1", lines of the local time
+// ("%c"), " : " and the message are appended to
+// PathName + "/logs/BMC_Access.txt".
+#include <string>
+
+#include "host/export.h"
+
+namespace host {
+
+// Reads "DebugMode" and "PathName" from the registry store; empty when
+// logging is off.
+CORVANE_EXPORT std::string accessLogPathFromRegistry();
+
+// Appends one line to `path` (nothing when empty), opened and closed per line.
+CORVANE_EXPORT void appendAccessLogLine(const std::string& path, const std::string& message);
+
+// Formats the local time of the process clock with strftime.
+CORVANE_EXPORT std::string formatLocalTime(const char* format);
+
+} // namespace host
