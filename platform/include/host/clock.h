@@ -28,7 +28,8 @@ public:
     std::time_t wallTime() override;
 };
 
-// Advances at once; thread-safe.
+// Advances at once; thread-safe. nowMs() starts at 0 and moves only by the
+// waits; wallTime() is wallStart plus the whole seconds waited.
 class CORVANE_EXPORT VirtualClock final : public Clock {
 public:
     explicit VirtualClock(std::time_t wallStart = 1767225600 /* 2026-01-01 */);
@@ -52,16 +53,20 @@ CORVANE_EXPORT Clock& clock();
 // Installs a clock (not owned; nullptr restores the system clock).
 CORVANE_EXPORT void setClock(Clock* clock);
 
-// Installs a virtual clock for the lifetime of the object.
+// Installs a virtual clock for the lifetime of the object; the clock that was
+// installed before comes back when it ends (scopes nest).
 class CORVANE_EXPORT ScopedVirtualClock {
 public:
     ScopedVirtualClock();
     ~ScopedVirtualClock();
+    ScopedVirtualClock(const ScopedVirtualClock&) = delete;
+    ScopedVirtualClock& operator=(const ScopedVirtualClock&) = delete;
     VirtualClock& operator*() { return clock_; }
     VirtualClock* operator->() { return &clock_; }
 
 private:
     VirtualClock clock_;
+    Clock* previous_ = nullptr;
 };
 
 } // namespace host

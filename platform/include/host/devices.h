@@ -16,7 +16,10 @@ namespace host {
 
 constexpr size_t kSmbiosBiosVersionOffset = 84;
 
-// Fills `out` (zeroed first) from DMI data; false when no BIOS version is known.
+// Fills `out` (zeroed first) from DMI data (systemInfo().dmiField
+// ("bios_version")): the text at kSmbiosBiosVersionOffset, cut to the record
+// and always terminated; `returned` = out.size(). False (returned 0) when no
+// BIOS version is known or the record ends before the offset.
 CORVANE_EXPORT bool smbiosQuery(std::span<uint8_t> out, size_t& returned);
 
 // The LED controller: always missing here.
@@ -28,6 +31,8 @@ public:
     static std::unique_ptr<WatchdogDevice> open();
     virtual ~WatchdogDevice() = default;
     // Sends Set Watchdog Timer (netfn 0x06, command 0x24) with the six bytes.
+    // Both requests fail on a transport failure, a short response or a
+    // non-zero completion code.
     virtual bool setTimer(std::span<const uint8_t, 6> data) = 0;
     // Sends Reset Watchdog Timer (netfn 0x06, command 0x22).
     virtual bool resetTimer() = 0;

@@ -17,6 +17,11 @@
 // The process's endpoint comes from CORVANE_IPMI_ENDPOINT ("unix:PATH" or a
 // device path), else from the registry value "IpmiEndpoint" under
 // "SOFTWARE\VYR\CORVANE", else the kernel device. A test may install its own.
+//
+// Failures (a missing device or socket, a peer that does not answer in time,
+// a broken frame) are never a hang and never silent: each sets the text of
+// ipmiLastError() and is appended to the access log (log.h) when DebugMode is
+// on.
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -44,7 +49,9 @@ public:
     // response bytes are copied into `response`, at most response.size() of
     // them (a longer response is cut), and their count is stored in
     // `received`. False when nothing usable came back: the failure has been
-    // logged with lastError() set.
+    // logged with ipmiLastError() set. After a time-out or a broken frame a
+    // socket connection refuses further requests (a late answer would be
+    // taken for the next one): open a new connection.
     virtual bool transact(uint32_t code, std::span<const uint8_t> request,
                           std::span<uint8_t> response, size_t& received) = 0;
 };
@@ -90,7 +97,16 @@ private:
 };
 
 // The system calls the kernel device needs, so that tests can put a fake
-// device behind KernelIpmiEndpoint. The defaults call open/ioctl/poll/close.
+// device behind KernelIpmiEndpoint. The defaults call open/ioctl/poll/close;
+// poll waits for POLLIN. Failures return -1 with errno set.
+//
+// One request: IPMICTL_SEND_COMMAND with a struct ipmi_req addressed to the
+// system interface (IPMI_SYSTEM_INTERFACE_ADDR_TYPE, channel
+// IPMI_BMC_CHANNEL, the request's LUN) and a fresh msgid; then poll and
+// IPMICTL_RECEIVE_MSG_TRUNC until the response with that msgid arrives or the
+// time-out ends (other messages are dropped). The response is rebuilt as the
+// request's byte 0, the command, then the received data, which begins with
+// the completion code.
 class CORVANE_EXPORT IpmiDeviceOps {
 public:
     virtual ~IpmiDeviceOps() = default;
@@ -109,7 +125,10 @@ public:
     };
     // Empty paths: the first of /dev/ipmi0, /dev/ipmi/0, /dev/ipmidev/0 that
     // exists serves every code (a single-BMC server), unless the registry
-    // values "IpmiDeviceModule0"/"IpmiDeviceModule1" name module devices.
+    // values "IpmiDeviceModule0"/"IpmiDeviceModule1" name module devices
+    // (read by open()). open() opens every distinct device and fails only
+    // when none opens; a request for a device that did not open fails.
+    // timeoutMs bounds each response wait.
     explicit KernelIpmiEndpoint(Paths paths = {}, uint32_t timeoutMs = 5000,
                                 std::shared_ptr<IpmiDeviceOps> ops = nullptr);
     std::unique_ptr<IpmiConnection> open() override;
@@ -121,13 +140,24 @@ private:
     std::shared_ptr<IpmiDeviceOps> ops_;
 };
 
-// Builds the endpoint named by a specification: "unix:PATH" or a device path.
+// Builds the endpoint named by a specification: "unix:PATH", a device path
+// (absolute), or "" for the kernel device found by KernelIpmiEndpoint. Any
+// other text gives an endpoint whose open() fails with a clear error.
 CORVANE_EXPORT std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& spec);
+
+// The configured specification: CORVANE_IPMI_ENDPOINT when set and not empty,
+// else the registry value "IpmiEndpoint", else "" (the kernel device).
+// Read anew on every call.
+CORVANE_EXPORT std::string ipmiEndpointSpec();
 
 // The process's endpoint (configuration read once, on first use).
 CORVANE_EXPORT IpmiEndpoint& ipmiEndpoint();
-// Installs an endpoint for tests (not owned; nullptr returns to configuration).
+// Installs an endpoint for tests (not owned). nullptr returns to
+// configuration, which is then read again on the next use.
 CORVANE_EXPORT void setIpmiEndpoint(IpmiEndpoint* endpoint);
+
+// The text of the last endpoint failure of the process ("" when none yet).
+CORVANE_EXPORT std::string ipmiLastError();
 
 // Wire format of the simulated BMC's socket (both directions little-endian):
 //   request:  u32 length of what follows, u32 code, request bytes

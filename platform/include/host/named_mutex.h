@@ -2,7 +2,12 @@
 // Named mutexes shared by every process of the machine: one lock file per
 // name in a machine-wide folder (CORVANE_LOCK_DIR, else /run/lock/corvane,
 // else /tmp/corvane-locks), locked with flock. A holder that dies releases it,
-// as an abandoned Windows mutex is released.
+// as an abandoned Windows mutex is released. A folder created here gets mode
+// 01777 so that every user's processes can share it.
+//
+// Every NamedMutex object has its own open lock file, so two objects of one
+// process exclude each other as two processes do; one object belongs to one
+// thread at a time.
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -30,8 +35,12 @@ public:
     NamedMutex(const NamedMutex&) = delete;
     NamedMutex& operator=(const NamedMutex&) = delete;
 
-    // Waits for ownership; no time-out when timeoutMs is empty.
+    // Waits for ownership; no time-out when timeoutMs is empty. A timed wait
+    // tries every few milliseconds against the steady clock (a real wait
+    // between processes, not the process clock). The holder may wait again
+    // (Acquired at once); each wait then needs its own release.
     WaitResult wait(std::optional<uint32_t> timeoutMs = std::nullopt);
+    // False when this object does not hold the mutex.
     bool release();
     bool held() const { return held_; }
     // errno of the last failed wait.
@@ -44,6 +53,7 @@ private:
     int fd_;
     std::string path_;
     bool held_ = false;
+    unsigned depth_ = 0;
     int lastError_ = 0;
 };
 

@@ -11,8 +11,17 @@
 //   "WDTEnable"=dword:00000001
 //
 // Key paths compare without regard to case, as the registry's do; value names
-// too. Inside a string value \" and \\ stand for a quote and a backslash.
-// Writes replace the file atomically (temporary file, then rename).
+// too. A key exists when it has a section or is the parent of one that has.
+// Inside a quoted name or string \" and \\ stand for a quote and a
+// backslash; \n, \r, \t and \xHH for control characters. Lines starting
+// with ';' or '#' are comments. Anything else makes the file Malformed, and a
+// malformed file is never rewritten.
+// Writes re-read the file under a lock on its folder, change only the line
+// concerned (comments and order stay) and replace the file atomically
+// (temporary file in the same folder, fsync, rename), keeping its
+// permissions; a new file gets 0644, its folder is created when missing.
+// A string value read as a DWORD, or a DWORD read as a string, is
+// ValueNotFound.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -31,9 +40,10 @@ enum class RegStatus {
     MoreData,       // ERROR_MORE_DATA: the value does not fit the caller's buffer
     Malformed,      // the store's file cannot be parsed (reported, never a crash)
     IoError,        // the file cannot be read or written
+    InvalidArgument,  // an empty or unusable key path, a NUL in a name or string
 };
 
-// Windows error code the registry would give for a status (0, 2, 234, 13, 5).
+// Windows error code the registry would give for a status (0, 2, 234, 13, 5, 87).
 CORVANE_EXPORT int regErrorCode(RegStatus status);
 
 class CORVANE_EXPORT RegistryStore {

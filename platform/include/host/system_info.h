@@ -37,7 +37,8 @@ CORVANE_EXPORT void setSystemInfo(SystemInfoSource* source);  // nullptr: Linux
 CORVANE_EXPORT bool isAdministrator();
 CORVANE_EXPORT void setAdministratorOverride(std::optional<bool> isAdmin);
 
-// 0x0411 when LC_ALL / LC_MESSAGES / LANG (first set) starts with "ja", else 0x0409.
+// 0x0411 when the first non-empty of LC_ALL, LC_MESSAGES, LANG starts with
+// "ja", else 0x0409.
 CORVANE_EXPORT uint32_t userLcid();
 
 // The product version compiled in ("1.0.0").
