@@ -1,0 +1,410 @@
+// Network section: the process-wide copy, reading it from the BMC's document
+// and writing it back as a document.
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "command_internal.h"
+#include "corvane/identity.h"
+#include "corvane/network.h"
+#include "corvane/transfer.h"
+#include "identity_internal.h"
+#include "json_internal.h"
+#include "sections/network_internal.h"
+
+namespace corvane {
+
+const std::array<ConTypeRow, 9> kConTypeTable = {{
+    {"AUTO", "Auto Negotiation"},
+    {"10GFULL", "10Gbps Full"},
+    {"10GHALF", "10Gbps Half"},
+    {"1GFULL", "1Gbps Full"},
+    {"1GHALF", "1Gbps Half"},
+    {"100MFULL", "100Mbps Full"},
+    {"100MHALF", "100Mbps Half"},
+    {"10MFULL", "10Mbps Full"},
+    {"10MHALF", "10Mbps Half"},
+}};
+
+const std::array<const char*, 134> kTimeZoneTable = {
+    "Midway", "Samoa", "Honolulu", "Anchorage", "Tijuana", "Los_Angeles", "Vancouver", "Phoenix",
+    "Chihuahua", "Mazatlan", "Denver", "Mexico_City", "Monterrey", "Swift_Current", "Costa_Rica",
+    "Chicago", "Indianapolis", "Bogota", "Lima", "Detroit", "New_York", "Panama", "Jamaica",
+    "Caracas", "La_Paz", "Santiago", "Dominica", "St_Lucia", "St_Johns", "Newfoundland", "Nuuk",
+    "Buenos_Aires", "Sao_Paulo", "Noronha", "Azores", "Cape_Verde", "UTC", "Casablanca",
+    "Monrovia", "Dublin", "Lisbon", "London", "Reykjavik", "Amsterdam", "Berlin", "Rome",
+    "Stockholm", "Vienna", "Sarajevo", "Skopje", "Warsaw", "Zagreb", "Brussels", "Copenhagen",
+    "Madrid", "Paris", "Belgrade", "Bratislava", "Budapest", "Ljubljana", "Prague", "Niamey",
+    "Athens", "Istanbul", "Minsk", "Beirut", "Jerusalem", "Cairo", "Harare", "Bucharest",
+    "Helsinki", "Kiev", "Riga", "Sofia", "Tallinn", "Vilnius", "Kuwait", "Riyadh", "Nairobi",
+    "Baghdad", "Moscow", "Volgograd", "Tehran", "Muscat", "Baku", "Tbilisi", "Yerevan", "Kabul",
+    "Karachi", "Tashkent", "Yekaterinburg", "Kolkata", "Kathmandu", "Dhaka", "Almaty",
+    "Novosibirsk", "Colombo", "Rangoon", "Krasnoyarsk", "Bangkok", "Ho_Chi_Minh", "Jakarta",
+    "Irkutsk", "Ulaanbaatar", "Kuala_Lumpur", "Singapore", "Perth", "Taipei", "Shanghai",
+    "Chongqing", "Hong_Kong", "Urumqi", "Seoul", "Yakutsk", "Tokyo", "Adelaide", "Darwin",
+    "Vladivostok", "Canberra", "Melbourne", "Sydney", "Guam", "Port_Moresby", "Brisbane", "Hobart",
+    "Magadan", "Guadalcanal", "Noumea", "Auckland", "Fiji", "Kamchatka", "Majuro", "Kosrae",
+    "Tongatapu",
+};
+
+namespace {
+
+// The copy of the section (process-wide; see network_internal.h).
+NetworkSection g_network_section{};
+
+// The speed/duplex keywords assumed when the BMC offers no usable list.
+constexpr const char* kDefaultConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10MFULL", "10MHALF"};
+
+constexpr size_t kDocumentStart = 2048;
+constexpr int kSectionLan = 2;
+
+struct FreeDeleter {
+    void operator()(char* p) const { std::free(p); }
+};
+using Document = std::unique_ptr<char, FreeDeleter>;
+
+struct JsonDeleter {
+    void operator()(json_object* p) const { json_object_put(p); }
+};
+using JsonPtr = std::unique_ptr<json_object, JsonDeleter>;
+
+// Copies a text into a field of `width` bytes: cut to width - 1, terminated.
+void copyText(char* field, size_t width, const char* text)
+{
+    const size_t length = text == nullptr ? 0 : strnlen(text, width - 1);
+    if (length > 0) {
+        std::memcpy(field, text, length);
+    }
+    field[length] = '\0';
+}
+
+template <size_t N>
+void copyText(char (&field)[N], const char* text)
+{
+    copyText(field, N, text);
+}
+
+json_object* member(json_object* parent, const char* key)
+{
+    return parent == nullptr ? nullptr : object_get(parent, key);
+}
+
+template <size_t N>
+bool readText(json_object* parent, const char* key, char (&field)[N])
+{
+    json_object* value = member(parent, key);
+    if (value == nullptr) {
+        return false;
+    }
+    copyText(field, json_object_get_string(value));
+    return true;
+}
+
+bool readFlag(json_object* parent, const char* key, int32_t& out)
+{
+    json_object* value = member(parent, key);
+    if (value == nullptr) {
+        return false;
+    }
+    out = json_object_get_boolean(value) ? 1 : 0;
+    return true;
+}
+
+bool readInt(json_object* parent, const char* key, int32_t& out)
+{
+    if (parent == nullptr) {
+        return false;
+    }
+    int value = 0;
+    if (object_get_int(parent, key, nullptr, &value) != 0) {
+        return false;
+    }
+    out = value;
+    return true;
+}
+
+void useDefaultConTypes(NetworkSection& section)
+{
+    section = NetworkSection{};
+    for (size_t i = 0; i < std::size(kDefaultConTypes); ++i) {
+        copyText(section.conTypeList[i], kDefaultConTypes[i]);
+    }
+}
+
+bool readService(json_object* services, const char* name, int32_t& valid, int32_t& port)
+{
+    json_object* service = member(services, name);
+    return readFlag(service, "VALID", valid) && readInt(service, "PORT", port);
+}
+
+} // namespace
+
+NetworkSection& networkSection()
+{
+    return g_network_section;
+}
+
+bool networkHasGuid()
+{
+    return getDeviceKind() == CORVANE_KIND_PESCA && getNetworkKind() == kSectionLan;
+}
+
+} // namespace corvane
+
+using namespace corvane;
+
+extern "C" int32_t get_bmcNetwork(void)
+{
+    CORE_LOG_BANNER();
+    try {
+        NetworkSection& section = g_network_section;
+        section = NetworkSection{};
+
+        char* raw = nullptr;
+        const int32_t read = getBmcBackupData(static_cast<uint8_t>(getNetworkKind()), &raw);
+        Document document(raw);
+        if (read != 0) {
+            CORE_LOG("getBmcBackupData(network) error ret=%d", read);
+            return read;
+        }
+        JsonPtr root(document ? json_tokener_parse(document.get()) : nullptr);
+        if (!root) {
+            CORE_LOG("json_tokener_parse error : kind(%d)", kSectionLan);
+            return -1;
+        }
+        json_object* network = member(member(root.get(), "NETWORKCONFIG"), "NETWORK");
+        if (network == nullptr) {
+            return -1;
+        }
+
+        // The speed/duplex keywords the BMC offers.
+        bool listMissing = true;
+        json_object* conTypes = member(member(network, "SUPPORTCONFIG"), "MANAGEMENTLANCONTYPE");
+        if (conTypes != nullptr && json_object_is_type(conTypes, json_type_array)) {
+            const int count = static_cast<int>(json_object_array_length(conTypes));
+            if (count > kConTypeListSize) {
+                CORE_LOG("Number of Connect Type(%d) is more than %d.", count, kConTypeListSize);
+            } else {
+                listMissing = false;
+                for (int i = 0; i < count; ++i) {
+                    json_object* entry = json_object_array_get_idx(conTypes, i);
+                    if (entry == nullptr) {
+                        CORE_LOG("Failed to json_object_array_get_idx(%s)[cnt=%d, i=%d].", "CONTYPE",
+                                 count, i);
+                        listMissing = true;
+                        break;
+                    }
+                    if (!readText(entry, "CONTYPE", section.conTypeList[i])) {
+                        listMissing = true;
+                        break;
+                    }
+                    section.conTypeListFromBmc = 1;
+                }
+            }
+        }
+        if (listMissing) {
+            useDefaultConTypes(section);
+        }
+
+        if (!readFlag(member(network, "LANTYPE"), "SHAREDLAN", section.sharedLan)) {
+            return -1;
+        }
+        if (getDeviceKind() == CORVANE_KIND_STANDARD2) {
+            section.defaultIpv4Dhcp = 1;
+        } else if (json_object* defaults = member(network, "DEFAULTVALUE")) {
+            CORE_LOG("Get %s success.", "DEFAULTVALUE");
+            readFlag(defaults, "IPV4DHCP", section.defaultIpv4Dhcp);
+        }
+
+        json_object* basic = member(network, "BASIC");
+        if (!readFlag(basic, "DHCP", section.dhcp) || !readText(basic, "IPADDR", section.ipAddress) ||
+            !readText(basic, "SUBNETMASK", section.subnetMask) ||
+            !readText(basic, "GATEWAYADDR", section.gateway) ||
+            !readText(basic, "DNSADDR", section.dnsServer) ||
+            !readText(basic, "HOSTNAME", section.hostName) ||
+            !readText(basic, "DOMAINNAME", section.domainName) ||
+            !readFlag(basic, "DDNS", section.ddns) || !readText(basic, "MACADDR", section.macAddress) ||
+            !readText(basic, "CONTYPE", section.conType)) {
+            return -1;
+        }
+        if (networkHasGuid() && !readText(basic, "GUID", section.guid)) {
+            return -1;
+        }
+
+        if (is_Ipv6() == 1) {
+            json_object* ipv6 = member(network, "IPV6");
+            if (!readFlag(ipv6, "VALID", section.ipv6Valid) ||
+                !readFlag(ipv6, "ADVERTISE", section.ipv6Advertise) ||
+                !readText(ipv6, "LINKLOCALADDR", section.ipv6LinkLocal) ||
+                !readText(ipv6, "GLOBALADDR", section.ipv6Global) ||
+                !readText(ipv6, "STATICADDR", section.ipv6StaticAddress) ||
+                !readText(ipv6, "PREFIXLEN", section.ipv6PrefixLength) ||
+                !readText(ipv6, "GATEWAYADDR", section.ipv6Gateway)) {
+                return -1;
+            }
+            // The DNS entry is optional.
+            if (readText(ipv6, "DNSADDR", section.ipv6Dns)) {
+                section.ipv6DnsPresent = 1;
+            }
+        }
+
+        json_object* filter = member(network, "ADDRFILTER");
+        if (!readText(filter, "TYPE", section.filterType) ||
+            !readText(filter, "ADDRLIST", section.filterList)) {
+            return -1;
+        }
+        json_object* time = member(network, "TIME");
+        json_object* ntp = member(time, "NTP");
+        if (!readInt(time, "CURTIME", section.currentTime) || !readFlag(ntp, "VALID", section.ntpValid) ||
+            !readText(ntp, "NTPADDR", section.ntpServer) || !readText(ntp, "TIMEZONE", section.timeZone) ||
+            !readText(ntp, "INTERVAL", section.ntpInterval)) {
+            return -1;
+        }
+        json_object* services = member(member(root.get(), "NETWORKCONFIG"), "SERVICE");
+        if (!readService(services, "HTTP", section.httpValid, section.httpPort) ||
+            !readService(services, "HTTPS", section.httpsValid, section.httpsPort) ||
+            !readService(services, "SSH", section.sshValid, section.sshPort)) {
+            return -1;
+        }
+        return 0;
+    } catch (...) {
+        CORE_LOG("get_bmcNetwork unexpected failure");
+        return -1;
+    }
+}
+
+namespace {
+
+// printf into a string of any length: a piece is never cut, so an escaped
+// host name cannot leave half a document.
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    va_list copy;
+    va_copy(copy, args);
+    const int length = std::vsnprintf(nullptr, 0, fmt, copy);
+    va_end(copy);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0) {
+        std::vsnprintf(text.data(), text.size() + 1, fmt, args);
+    }
+    va_end(args);
+    return text;
+}
+
+// A text for a place inside double quotes of the document.
+std::string q(const char* field, size_t width)
+{
+    return jsonEscape(std::string_view(field, strnlen(field, width)));
+}
+#define QTEXT(field) q(field, sizeof(field)).c_str()
+
+// The document under construction: a malloc'd buffer grown with extend_buf.
+class DocumentBuffer {
+public:
+    bool allocate()
+    {
+        buffer_.reset(static_cast<char*>(std::malloc(kDocumentStart)));
+        if (!buffer_) {
+            return false;
+        }
+        capacity_ = kDocumentStart;
+        buffer_.get()[0] = '\0';
+        return true;
+    }
+    bool append(const std::string& piece)
+    {
+        char* raw = buffer_.release();
+        if (extend_buf(&raw, &capacity_, length_ + piece.size() + 1) != 0) {
+            return false;  // extend_buf has freed the buffer
+        }
+        buffer_.reset(raw);
+        std::memcpy(raw + length_, piece.c_str(), piece.size() + 1);
+        length_ += piece.size();
+        return true;
+    }
+    const char* text() const { return buffer_.get(); }
+
+private:
+    Document buffer_;
+    size_t capacity_ = 0;
+    size_t length_ = 0;
+};
+
+} // namespace
+
+extern "C" int32_t set_bmcNetwork(void)
+{
+    CORE_LOG_BANNER();
+    try {
+        const NetworkSection& s = g_network_section;
+        DocumentBuffer document;
+        if (!document.allocate()) {
+            CORE_LOG("set_bmcNetwork malloc error");
+            return -1;
+        }
+        std::string pieces[8];
+        int count = 0;
+        pieces[count++] = format("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
+                                 jsonBool(s.sharedLan));
+        pieces[count++] = format(
+            "\"BASIC\" : { \"DHCP\" : %s , \"IPADDR\" : \"%s\" , \"SUBNETMASK\" : \"%s\" , "
+            "\"GATEWAYADDR\" : \"%s\" , \"DNSADDR\" : \"%s\" , \"HOSTNAME\" : \"%s\" , "
+            "\"DOMAINNAME\" : \"%s\" , \"DDNS\" : %s , \"MACADDR\" : \"%s\" , \"CONTYPE\" : \"%s\"",
+            jsonBool(s.dhcp), QTEXT(s.ipAddress), QTEXT(s.subnetMask), QTEXT(s.gateway),
+            QTEXT(s.dnsServer), QTEXT(s.hostName), QTEXT(s.domainName), jsonBool(s.ddns),
+            QTEXT(s.macAddress), QTEXT(s.conType));
+        if (networkHasGuid()) {
+            pieces[count - 1] += format(" , \"GUID\" : \"%s\"", QTEXT(s.guid));
+        }
+        pieces[count - 1] += " } , ";
+        if (is_Ipv6() == 1) {
+            pieces[count] = format(
+                "\"IPV6\" : { \"VALID\" : %s , \"ADVERTISE\" : %s ,  \"STATICADDR\" : \"%s\" , "
+                "\"PREFIXLEN\" : \"%s\" ,  \"GATEWAYADDR\" : \"%s\" , \"LINKLOCALADDR\" : \"%s\" ,  "
+                "\"GLOBALADDR\" : \"%s\"",
+                jsonBool(s.ipv6Valid), jsonBool(s.ipv6Advertise), QTEXT(s.ipv6StaticAddress),
+                QTEXT(s.ipv6PrefixLength), QTEXT(s.ipv6Gateway), QTEXT(s.ipv6LinkLocal),
+                QTEXT(s.ipv6Global));
+            if (s.ipv6DnsPresent == 1) {
+                pieces[count] += format(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns));
+            }
+            pieces[count++] += " } , ";
+        }
+        pieces[count++] = format("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
+                                 QTEXT(s.filterType), QTEXT(s.filterList));
+        pieces[count++] = format(
+            "\"TIME\" : { \"NTP\" : { \"VALID\" : %s , \"NTPADDR\" : \"%s\" , \"TIMEZONE\" : \"%s\" , "
+            "\"INTERVAL\" : \"%s\" } } } , ",
+            jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval));
+        pieces[count++] = format(
+            "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : %s , \"PORT\" : %d }  , \"HTTPS\" : { \"VALID\" : %s , "
+            "\"PORT\" : %d } , \"SSH\" : { \"VALID\" : %s , \"PORT\" : %d } } } }",
+            jsonBool(s.httpValid), s.httpPort, jsonBool(s.httpsValid), s.httpsPort,
+            jsonBool(s.sshValid), s.sshPort);
+        for (int i = 0; i < count; ++i) {
+            CORE_LOG("%s", pieces[i].c_str());
+            if (!document.append(pieces[i])) {
+                return -1;
+            }
+        }
+
+        const int32_t result = setBmcBackupData(static_cast<uint8_t>(getNetworkKind()), document.text());
+        if (result != 0) {
+            CORE_LOG("setBmcBackupData error");
+        } else if (getDeviceKind() == CORVANE_KIND_DYAD) {
+            // Network settings are per module: the notice goes to the module
+            // the caller selected, which stays selected.
+            setCorvaneFlag(NOTICE_NETWORK);
+        }
+        return result;
+    } catch (...) {
+        CORE_LOG("set_bmcNetwork unexpected failure");
+        return -1;
+    }
+}
