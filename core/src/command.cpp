@@ -1,1 +1,323 @@
-// placeholder
+// The command core: every request of the core library, serialised across the
+// machine by the named mutex "ASyncMutexForIpmiCommand", with the retry rules
+// per completion code, the error record, the module selection of the
+// two-module series and IPMB bridging to the Node Manager.
+//
+// Process-wide state kept here: the error record, the module selection and
+// the error mask, the bridging target and buffer.
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+
+#include "command_internal.h"
+#include "corvane/command.h"
+#include "corvane/identity.h"
+#include "corvane/transfer.h"
+#include "host/clock.h"
+#include "host/named_mutex.h"
+#include "portico/portico.h"
+
+namespace corvane {
+
+void resetLogState();
+
+uint8_t g_ipmb_slave_address = 0;
+uint8_t g_ipmb_channel = 0;
+
+namespace {
+
+constexpr const char* kIpmiMutexName = "ASyncMutexForIpmiCommand";
+constexpr uint8_t kCcSuccess = 0x00;
+constexpr uint8_t kCcNodeBusy = 0xC0;
+constexpr uint8_t kCcD5 = 0xD5;
+constexpr uint8_t kCcNoMessage = 0x80;
+constexpr uint8_t kShortResponseCode = 0x0F;
+constexpr uint8_t kBridgedSeqLun = 0xA8;
+
+std::array<uint8_t, AGENT_LAST_ERROR_SIZE> g_agent_last_error{};
+int32_t g_bmc_mod = -1;
+int32_t g_common_bmc_mod = -1;
+int32_t g_bmc_active[2] = {-1, -1};
+int32_t g_error_bmc_mod = -1;
+std::array<uint8_t, kResponseCapacity> g_ipmb_response{};
+
+// Holds the machine-wide IPMI mutex for its lifetime.
+class IpmiLock {
+public:
+    IpmiLock()
+    {
+        mutex_ = host::NamedMutex::create(kIpmiMutexName);
+        if (mutex_ && mutex_->wait() != host::WaitResult::Acquired)
+            mutex_.reset();
+    }
+    ~IpmiLock()
+    {
+        if (mutex_)
+            mutex_->release();
+    }
+    IpmiLock(const IpmiLock&) = delete;
+    IpmiLock& operator=(const IpmiLock&) = delete;
+    bool held() const { return mutex_ != nullptr; }
+
+private:
+    std::unique_ptr<host::NamedMutex> mutex_;
+};
+
+uint32_t requestCode()
+{
+    const int32_t module = g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod;
+    if (module == 0)
+        return IOCTL_IPMI_REQUEST_MODULE0;
+    if (module == 1)
+        return IOCTL_IPMI_REQUEST_MODULE1;
+    return IOCTL_IPMI_REQUEST;
+}
+
+// 0xD5 ends the request at once (no error record) for a 5-byte request that
+// is an application request, a command 0x40, or has data byte 0x01 first.
+bool endsOnD5(const uint8_t* request, uint32_t length)
+{
+    return length == 5 && (request[0] == 0x18 || request[1] == 0x40 || request[2] == 0x01);
+}
+
+} // namespace
+
+uint8_t* ipmbResponse() { return g_ipmb_response.data(); }
+
+int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCapacity> response,
+               uint8_t& received)
+{
+    std::fill(response.begin(), response.end(), 0);
+    received = 0;
+    if (request.size() < 2 || request.size() > 255)
+        return -1;
+    IpmiCommand command;
+    command.request = request.data();
+    command.requestLength = static_cast<uint8_t>(request.size());
+    command.response = response.data();
+    const int result = bmcCommand(&command);
+    received = command.responseLength;
+    return result;
+}
+
+int bmcCommand(IpmiCommand* command)
+{
+    if (!command || !command->request || !command->response)
+        return -1;
+    uint32_t received = 0;
+    const int result = _ipmiAccess(command->request, command->requestLength, command->response,
+                                   kResponseCapacity, &received);
+    command->responseLength = static_cast<uint8_t>(received);
+    return result;
+}
+
+int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* response, uint32_t capacity,
+                uint32_t* received)
+{
+    if (!request || requestLength < 2 || !response || capacity == 0 || !received)
+        return -1;
+    *received = 0;
+    IpmiLock lock;
+    if (!lock.held()) {
+        CORE_LOG("CreateMutex error.");
+        return -1;
+    }
+    int result = -1;
+    for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
+        putDataLog(request, requestLength, 0);
+        const uint32_t dataLength = std::min<uint32_t>(requestLength - 2, 16);
+        std::memcpy(&g_agent_last_error[4], request + 2, dataLength);
+
+        *received = 0;
+        const int32_t status = ipmiAccess(requestCode(), request, requestLength, response, capacity, received);
+        putDataLog(response, *received, 1);
+        if (status != 0) {
+            CORE_LOG("ipmiAccess error : %d", status);
+            result = -1;
+            break;
+        }
+        if (*received < 3) {
+            setAgentLastError(AGENT_ERROR_SHORT_RESPONSE, request[0], request[1], kShortResponseCode);
+            CORE_LOG("Response size is invalid : %u", *received);
+            result = -1;
+            break;
+        }
+        const uint8_t code = response[2];
+        if (code == kCcSuccess) {
+            result = 0;
+            break;
+        }
+        if (code == kCcNodeBusy) {
+            if (attempt + 1 < kCommandAttempts) {
+                host::clock().sleepMs(kBusyWaitMs);
+                continue;
+            }
+            // Ten busy answers in a row are a failure, not a success.
+            setAgentLastError(AGENT_ERROR_COMPLETION_CODE, request[0], request[1], code);
+            CORE_LOG("node busy retry over CC:[%X]", code);
+            result = -1;
+            break;
+        }
+        if (code == kCcD5 && endsOnD5(request, requestLength)) {
+            result = -1;
+            break;
+        }
+        setAgentLastError(AGENT_ERROR_COMPLETION_CODE, request[0], request[1], code);
+        result = -1;
+        writeLogf("_ipmiAccess", __LINE__, "retry!!! CC:[%X] count:[%d]", code, attempt);
+    }
+    return result;
+}
+
+int _ipmbAccess(IpmiCommand* command)
+{
+    if (!command || !command->request || command->requestLength < 2)
+        return -1;
+    int result = -1;
+    for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
+        CORE_LOG("_ipmbAccess()");
+        putDataLog(command->request, command->requestLength, 0);
+
+        uint8_t flags = 0;
+        if (get_GetMessageFlag(&flags) != 0 || clear_MessageFlag(&flags) != 0)
+            return -1;
+
+        int32_t sent;
+        {
+            // Send Message goes straight to the transport: it is sent under
+            // the machine-wide lock like every other request.
+            IpmiLock lock;
+            if (!lock.held()) {
+                CORE_LOG("CreateMutex error.");
+                return -1;
+            }
+            sent = ipmbAccess_SendMsg(command->request, command->requestLength, g_ipmb_slave_address,
+                                      g_ipmb_channel);
+        }
+        if (sent == -1)
+            return -1;
+        if (sent != 0) {
+            result = sent;
+            continue;
+        }
+
+        host::clock().sleepMs(kIpmbWaitMs);
+        const uint8_t getMessage[2] = {0x18, 0x33};
+        uint8_t received = 0;
+        const int status = bmcRequest(getMessage, std::span<uint8_t, kResponseCapacity>(g_ipmb_response), received);
+        if (status != 0 || g_ipmb_response[2] == kCcNoMessage || g_ipmb_response[7] != kBridgedSeqLun) {
+            result = -1;
+            continue;
+        }
+        const uint8_t bridged = g_ipmb_response[9];
+        if (bridged != kCcSuccess && bridged != kCcNoMessage) {
+            result = 0;
+            continue;
+        }
+        if (get_GetMessageFlag(&flags) != 0 || clear_MessageFlag(&flags) != 0)
+            return -1;
+        CORE_LOG("_ipmbAccess() OK");
+        return 0;
+    }
+    return result;
+}
+
+void resetCommandState()
+{
+    g_agent_last_error.fill(0);
+    g_bmc_mod = -1;
+    g_common_bmc_mod = -1;
+    g_bmc_active[0] = g_bmc_active[1] = -1;
+    g_error_bmc_mod = -1;
+    g_ipmb_response.fill(0);
+    g_ipmb_slave_address = 0;
+    g_ipmb_channel = 0;
+    resetLogState();
+}
+
+} // namespace corvane
+
+using namespace corvane;
+
+extern "C" {
+
+CORVANE_EXPORT void setAgentLastError(uint8_t kind, uint8_t netfnLun, uint8_t command, uint8_t completionCode)
+{
+    g_agent_last_error[0] = kind;
+    g_agent_last_error[1] = netfnLun;
+    g_agent_last_error[2] = command;
+    g_agent_last_error[3] = completionCode;
+}
+
+CORVANE_EXPORT void getAgentLastError(uint8_t* buffer)
+{
+    if (buffer)
+        std::memcpy(buffer, g_agent_last_error.data(), g_agent_last_error.size());
+}
+
+CORVANE_EXPORT void setErrorBmcMod(int32_t module)
+{
+    if (module == -1)
+        g_error_bmc_mod = 0;
+    else if (module == 0 || module == 1)
+        g_error_bmc_mod |= 1 << module;
+    else
+        CORE_LOG("setErrorBmcMod invalid argument : %d", module);
+}
+
+CORVANE_EXPORT int32_t getErrorBmcMod(void)
+{
+    const int32_t result = g_error_bmc_mod - 1;
+    g_error_bmc_mod = 0;
+    return result;
+}
+
+CORVANE_EXPORT void setBmcModule(int32_t module)
+{
+    if (module < -1 || module > 1) {
+        CORE_LOG("setBmcModule invalid argument : %d", module);
+        return;
+    }
+    g_bmc_mod = module;
+    CORE_LOG("setBmcModule : %d", module);
+}
+
+CORVANE_EXPORT void clearBmcModule(void) { setBmcModule(-1); }
+
+CORVANE_EXPORT int32_t isBmcActive(int32_t module) { return module != 0 ? g_bmc_active[1] : g_bmc_active[0]; }
+
+CORVANE_EXPORT void checkBmcModules(int32_t* module0, int32_t* module1)
+{
+    CORE_LOG_BANNER();
+    g_common_bmc_mod = -1;
+    for (int module = 0; module < 2; ++module) {
+        setBmcModule(module);
+        uint8_t deviceId = 0;
+        g_bmc_active[module] = getDeviceID(&deviceId) == 0 ? 0 : -1;
+    }
+    if (g_bmc_active[0] == 0 && g_bmc_active[1] == 0) {
+        setBmcModule(0);
+        const uint8_t commonModule[2] = {0xF0, 0x17};
+        std::array<uint8_t, kResponseCapacity> response;
+        uint8_t received = 0;
+        if (bmcRequest(commonModule, response, received) != 0)
+            g_bmc_active[0] = -1;
+        else
+            g_common_bmc_mod = response[3] == 1 ? 0 : 1;
+    }
+    if (g_common_bmc_mod == -1) {
+        if (g_bmc_active[0] == 0)
+            g_common_bmc_mod = 0;
+        else if (g_bmc_active[1] == 0)
+            g_common_bmc_mod = 1;
+    }
+    if (module0)
+        *module0 = g_bmc_active[0];
+    if (module1)
+        *module1 = g_bmc_active[1];
+    CORE_LOG("g_common_bmc_mod is %d", g_common_bmc_mod);
+    clearBmcModule();
+}
+
+} // extern "C"

@@ -3,6 +3,7 @@
 // library (not exported).
 #include <cstdarg>
 #include <cstdint>
+#include <span>
 
 namespace corvane {
 
@@ -24,6 +25,11 @@ int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* respons
 // One bridged request to the Node Manager; response left in ipmbResponse().
 int _ipmbAccess(IpmiCommand* command);
 
+// bmcCommand of `request` (at most 255 bytes) with `response` zeroed first:
+// bytes past the received ones read as 0. 0 or -1; `received` is the length.
+int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCapacity> response,
+               uint8_t& received);
+
 // Bridging target and the shared buffer of the last bridged response.
 extern uint8_t g_ipmb_slave_address;
 extern uint8_t g_ipmb_channel;
@@ -35,6 +41,14 @@ void writeLogf(const char* function, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 void putDataLog(const uint8_t* bytes, uint32_t length, int direction);
 void setDataLogEnabled(bool enabled);
+
+// Waits of the command core (the virtual clock records them in tests).
+constexpr uint32_t kBusyWaitMs = 1000;      // after a 0xC0 answer
+constexpr uint32_t kIpmbWaitMs = 50;        // before Get Message
+constexpr int kCommandAttempts = 10;
+
+// Forgets module selection, error record, error mask and log state (tests).
+void resetCommandState();
 
 } // namespace corvane
 
