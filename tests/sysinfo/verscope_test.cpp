@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "host/clock.h"
 #include "host/registry.h"
 #include "host/system_info.h"
 #include "verscope/verscope.h"
@@ -200,6 +201,17 @@ TEST_F(VerscopeTest, BiosVersionFromSmbiosRecordIsCutAndTerminated)
     char large[512];
     ASSERT_EQ(getBiosVersion(large, sizeof large), 0);
     EXPECT_EQ(std::strlen(large), verscope::kSmbiosRecordSize - verscope::kSmbiosBiosVersionOffset);
+}
+
+TEST_F(VerscopeTest, BiosVersionThroughTheTransportsSmbiosQuery)
+{
+    host::ScopedVirtualClock clock;  // the SMBIOS device retries 500 ms apart
+    info_.dmi["bios_version"] = "U46 v2.70";
+    char buffer[64];
+    ASSERT_EQ(getBiosVersion(buffer, sizeof buffer), 0);
+    EXPECT_STREQ(buffer, "U46 v2.70");
+    info_.dmi.clear();
+    EXPECT_EQ(getBiosVersion(buffer, sizeof buffer), -1);
 }
 
 TEST_F(VerscopeTest, BiosVersionFallsBackToTheFirmwareProperty)
