@@ -1,0 +1,56 @@
+#include <cerrno>
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "host/process.h"
+#include "support.h"
+
+using testsupport::TempDir;
+
+TEST(RunProcess, RunsInTheWorkingFolderAndReportsTheExitStatus)
+{
+    TempDir dir;
+    auto result = host::runProcess({"/bin/sh", "-c", "pwd > where.txt; exit 7"}, dir.path());
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitStatus, 7);
+    EXPECT_EQ(testsupport::readFile(dir / "where.txt"),
+              std::filesystem::canonical(dir.path()).string() + "\n");
+
+    // Looked up in PATH; killed by a signal gives 128 + its number.
+    result = host::runProcess({"sh", "-c", "kill -9 $$"});
+    EXPECT_TRUE(result.started);
+    EXPECT_EQ(result.exitStatus, 128 + 9);
+}
+
+TEST(RunProcess, ProgramOrFolderThatCannotBeUsedIsNotStarted)
+{
+    TempDir dir;
+    auto missing = host::runProcess({dir / "no-such-program"}, dir.path());
+    EXPECT_FALSE(missing.started);
+    EXPECT_EQ(missing.error, ENOENT);
+
+    auto noFolder = host::runProcess({"/bin/sh", "-c", "touch made.txt"}, dir / "no-such-folder");
+    EXPECT_FALSE(noFolder.started);
+    EXPECT_FALSE(std::filesystem::exists(dir / "made.txt"));
+
+    EXPECT_FALSE(host::runProcess({}).started);
+}
+
+TEST(IsProcessRunning, MatchesCommandNameOrProgramBaseName)
+{
+    TempDir proc;
+    testsupport::writeFile(proc / "55/comm", "bash\n");
+    testsupport::writeFile(proc / "55/cmdline", std::string("-bash\0", 6));
+    // comm is cut at 15 characters; the full name comes from cmdline.
+    testsupport::writeFile(proc / "1234/comm", "explorer-with-a\n");
+    testsupport::writeFile(proc / "1234/cmdline", std::string("/usr/bin/explorer-with-a-long-name\0--flag\0", 43));
+    testsupport::writeFile(proc / "self/comm", "ghost\n");  // not a process directory
+
+    EXPECT_TRUE(host::isProcessRunning("bash", proc.path()));
+    EXPECT_TRUE(host::isProcessRunning("explorer-with-a-long-name", proc.path()));
+    EXPECT_FALSE(host::isProcessRunning("explorer", proc.path()));
+    EXPECT_FALSE(host::isProcessRunning("ghost", proc.path()));
+    EXPECT_FALSE(host::isProcessRunning("", proc.path()));
+    EXPECT_FALSE(host::isProcessRunning("bash", proc / "missing"));
+    EXPECT_TRUE(host::isProcessRunning("platform_tests"));  // this very program, in the real /proc
+}
