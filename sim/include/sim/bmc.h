@@ -3,6 +3,7 @@
 // gives the response bytes (netfn/LUN byte, command, completion code, data)
 // as a BMC behind the IPMI driver would. Tests use it in process through
 // SimEndpointScope; the daemon corvane-bmcsim serves it over a Unix socket.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,13 +18,21 @@ namespace sim {
 
 struct Options {
     std::string profile = "standard";  // standard, standard2, dyad, dyad1, dyad2, brevon, pesca
-    std::string productId;             // pesca: four hex digits, e.g. "071B"
+    std::string productId;             // four hex digits, e.g. "071B" (pesca default "0700")
     std::string stateDir;              // when set: section documents kept there across runs
     int preparePolls = 2;              // prepare answers "still preparing" this many times
     int applyPolls = 2;                // completion poll answers "still applying" this many times
+    bool nodeManager = true;           // a Node Manager on IPMB with its SDR locator record
+    bool pescaDevice = false;          // pesca: 0x36/0x40 reports a Pesca device
+    // A transfer left without requests this long is dropped at the next
+    // start, so that a client that died does not hold its section for ever
+    // (host clock; 0 = never).
+    uint32_t transferTimeoutMs = 60000;
 };
 
 // Which module of a two-module profile a request code addresses.
+// Default stands for the module that the default request code reaches (the
+// common module); on one-BMC profiles every value means the one BMC.
 enum class Module { Default, Module0, Module1 };
 
 // A fault applied to matching requests.
@@ -35,10 +44,11 @@ struct Fault {
     std::optional<uint8_t> phase;
     std::optional<Module> module;
     enum class Action {
-        CompletionCode,  // answer with `completionCode` and no data
+        CompletionCode,  // answer with `completionCode` and no data (request not carried out)
         ShortResponse,   // answer only the first `shortLength` bytes of the normal response
-        NoAnswer,        // transport failure: no response at all
+        NoAnswer,        // transport failure: no response at all (request not carried out)
         DelayPolls,      // prepare / apply take `delayPolls` more polls
+        FailState,       // prepare / completion poll answer state 2 (failed)
     } action = Action::CompletionCode;
     uint8_t completionCode = 0xC0;
     size_t shortLength = 2;
@@ -51,6 +61,15 @@ struct Exchange {
     std::vector<uint8_t> request;
     std::optional<std::vector<uint8_t>> response;  // empty: no answer
 };
+
+// What the BMC's watchdog was told.
+struct WatchdogRecord {
+    std::optional<std::array<uint8_t, 6>> settings;  // last Set Watchdog Timer data
+    int sets = 0;
+    int resets = 0;  // accepted Reset Watchdog Timer requests
+};
+
+struct ModuleState;
 
 class Bmc {
 public:
@@ -69,14 +88,37 @@ public:
     virtual std::vector<Exchange> exchanges() const = 0;
     virtual void clearExchanges() = 0;
 
-    // Section documents (per module on the two-module profiles).
+    // Section documents (per module on the two-module profiles). document()
+    // is empty for a section the module does not have; setDocument() stores
+    // the text as given (also text that is no JSON) and adds the section.
     virtual std::string document(uint8_t section, Module module = Module::Default) const = 0;
     virtual void setDocument(uint8_t section, const std::string& text,
                              Module module = Module::Default) = 0;
 
-    // Whether a module answers at all (two-module profiles).
+    // Whether a module answers at all (two-module profiles; on one-BMC
+    // profiles any value switches the one BMC).
     virtual void setModulePresent(Module module, bool present) = 0;
+    // The BMC's own common-module setting (two-module profiles): the module
+    // that the default request code reaches and that answers 0x3C/0x17 with 1.
+    virtual void setCommonModule(Module module) = 0;
+
+    // Recorded events.
+    virtual std::vector<uint8_t> configNotices(Module module = Module::Default) const = 0;
+    virtual WatchdogRecord watchdog(Module module = Module::Default) const = 0;
+    // Cancels the current SDR reservation, as another requester's
+    // reservation would: the next Get SDR with it answers 0xC5.
+    virtual void cancelSdrReservation(Module module = Module::Default) = 0;
+
+    // Direct access to a module's state for tests of later command groups
+    // (sim/src/command_table.h), under the simulator's lock.
+    virtual void withModuleState(Module module, const std::function<void(ModuleState&)>& fn) = 0;
 };
+
+// The section numbers a profile holds documents for (empty for an unknown
+// profile).
+std::vector<uint8_t> profileSections(const std::string& profile);
+// The profile names.
+std::vector<std::string> profileNames();
 
 // Installs an in-process endpoint backed by `bmc` as the process's IPMI
 // endpoint for the lifetime of the object.

@@ -1,0 +1,17 @@
+// The command groups of the simulated BMC. A new group adds one line here and
+// keeps its handlers in its own source file (see command_table.h).
+#include "command_table.h"
+
+namespace sim {
+
+void registerCommandGroups(CommandTables& tables, const Profile& profile) {
+    registerApplicationCommands(tables, profile);  // Get Device ID, watchdog
+    registerMessagingCommands(tables, profile);    // message flags, Send/Get Message, OEM queue
+    registerSdrCommands(tables, profile);          // SDR repository
+    registerTransferCommands(tables, profile);     // configuration transfer 0x3E/0x34, 0x3E/0x35
+    registerPlatformCommands(tables, profile);     // support queries, modules, notices
+    registerNodeManagerCommands(tables, profile);  // Node Manager behind IPMB
+    registerBatteryCommands(tables, profile);      // battery controller
+}
+
+}  // namespace sim

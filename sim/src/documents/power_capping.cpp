@@ -1,0 +1,21 @@
+// POWERCAPPING (section 82, Pesca family): proactive cap, alert threshold and
+// correction time; CURRENTPOWERVALUE is the BMC's reading.
+#include "documents.h"
+
+namespace sim::documents {
+
+json::Value powerCapping(const Profile&, int) {
+    return json::object({
+        {"POWERCAPPING", json::object({
+            {"CURRENTPOWERVALUE", 412},
+            {"PROACTIVEMODE", 1},
+            {"PAPOWERCAPVALUE", 800},
+            {"ALERTMODESUPPORT", 1},
+            {"ALERTMODE", 0},
+            {"PNPOWERCAPVALUE", 700},
+            {"CORRECTIONTIMELIMIT", 60},
+        })},
+    });
+}
+
+}  // namespace sim::documents
