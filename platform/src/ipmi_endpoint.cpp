@@ -405,16 +405,16 @@ std::string detectDevice()
 
 class UnusableEndpoint final : public IpmiEndpoint {
 public:
-    explicit UnusableEndpoint(std::string spec) : spec_(std::move(spec)) {}
+    explicit UnusableEndpoint(std::string setting) : setting_(std::move(setting)) {}
     std::unique_ptr<IpmiConnection> open() override
     {
-        reportFailure("IPMI endpoint \"%s\" is not usable: expected unix:PATH or a device path", spec_.c_str());
+        reportFailure("IPMI endpoint \"%s\" is not usable: expected unix:PATH or a device path", setting_.c_str());
         return nullptr;
     }
-    std::string describe() const override { return "invalid:" + spec_; }
+    std::string describe() const override { return "invalid:" + setting_; }
 
 private:
-    std::string spec_;
+    std::string setting_;
 };
 
 } // namespace
@@ -570,19 +570,19 @@ std::string KernelIpmiEndpoint::describe() const
 
 // ---------------------------------------------------------------- selection
 
-std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& spec)
+std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& setting)
 {
     constexpr std::string_view kUnix = "unix:";
-    if (spec.empty()) return std::make_unique<KernelIpmiEndpoint>();
-    if (spec.compare(0, kUnix.size(), kUnix) == 0) {
-        if (spec.size() == kUnix.size()) return std::make_unique<UnusableEndpoint>(spec);
-        return std::make_unique<UnixSocketEndpoint>(spec.substr(kUnix.size()));
+    if (setting.empty()) return std::make_unique<KernelIpmiEndpoint>();
+    if (setting.compare(0, kUnix.size(), kUnix) == 0) {
+        if (setting.size() == kUnix.size()) return std::make_unique<UnusableEndpoint>(setting);
+        return std::make_unique<UnixSocketEndpoint>(setting.substr(kUnix.size()));
     }
-    if (spec.front() == '/') return std::make_unique<KernelIpmiEndpoint>(KernelIpmiEndpoint::Paths{spec, {}, {}});
-    return std::make_unique<UnusableEndpoint>(spec);
+    if (setting.front() == '/') return std::make_unique<KernelIpmiEndpoint>(KernelIpmiEndpoint::Paths{setting, {}, {}});
+    return std::make_unique<UnusableEndpoint>(setting);
 }
 
-std::string ipmiEndpointSpec()
+std::string ipmiEndpointSetting()
 {
     const char* env = std::getenv("CORVANE_IPMI_ENDPOINT");
     if (env && *env) return env;
@@ -603,7 +603,7 @@ IpmiEndpoint& ipmiEndpoint()
 {
     if (IpmiEndpoint* installed = installedEndpoint.load(std::memory_order_acquire)) return *installed;
     std::lock_guard<std::mutex> lock(endpointMutex);
-    if (!configuredEndpoint) configuredEndpoint = makeIpmiEndpoint(ipmiEndpointSpec());
+    if (!configuredEndpoint) configuredEndpoint = makeIpmiEndpoint(ipmiEndpointSetting());
     return *configuredEndpoint;
 }
 

@@ -50,13 +50,13 @@ TEST(IpmiEndpointSelection, EnvironmentThenRegistryThenKernelDevice)
     ScopedEnv registry("CORVANE_REGISTRY", dir / "registry");
     {
         ScopedEnv env("CORVANE_IPMI_ENDPOINT", std::nullopt);
-        EXPECT_EQ(host::ipmiEndpointSpec(), "");  // nothing configured: the kernel device
+        EXPECT_EQ(host::ipmiEndpointSetting(), "");  // nothing configured: the kernel device
         setRegistryValue(dir / "registry", "IpmiEndpoint", "unix:/run/from-registry.sock");
-        EXPECT_EQ(host::ipmiEndpointSpec(), "unix:/run/from-registry.sock");
+        EXPECT_EQ(host::ipmiEndpointSetting(), "unix:/run/from-registry.sock");
     }
     {
         ScopedEnv env("CORVANE_IPMI_ENDPOINT", std::string("unix:/run/from-env.sock"));
-        EXPECT_EQ(host::ipmiEndpointSpec(), "unix:/run/from-env.sock");
+        EXPECT_EQ(host::ipmiEndpointSetting(), "unix:/run/from-env.sock");
 
         // The process's endpoint follows the configuration, read again once
         // an installed endpoint is removed.
@@ -71,10 +71,10 @@ TEST(IpmiEndpointSelection, EnvironmentThenRegistryThenKernelDevice)
     host::setIpmiEndpoint(nullptr);
 }
 
-TEST(IpmiEndpointSelection, SpecificationsBuildTheirEndpoints)
+TEST(IpmiEndpointSelection, SettingsBuildTheirEndpoints)
 {
     struct Case {
-        std::string spec;
+        std::string setting;
         std::string description;
     };
     const Case cases[] = {
@@ -84,13 +84,13 @@ TEST(IpmiEndpointSelection, SpecificationsBuildTheirEndpoints)
         {"ipmi0", "invalid:ipmi0"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.spec);
-        auto endpoint = host::makeIpmiEndpoint(c.spec);
+        SCOPED_TRACE(c.setting);
+        auto endpoint = host::makeIpmiEndpoint(c.setting);
         ASSERT_TRUE(endpoint);
         EXPECT_EQ(endpoint->describe(), c.description);
     }
     EXPECT_EQ(host::makeIpmiEndpoint("")->describe().rfind("/dev/ipmi", 0), 0u);
-    // An unusable specification fails on open, saying why.
+    // An unusable setting fails on open, saying why.
     EXPECT_FALSE(host::makeIpmiEndpoint("ipmi0")->open());
     EXPECT_NE(host::ipmiLastError().find("\"ipmi0\""), std::string::npos) << host::ipmiLastError();
 }

@@ -140,15 +140,15 @@ private:
     std::shared_ptr<IpmiDeviceOps> ops_;
 };
 
-// Builds the endpoint named by a specification: "unix:PATH", a device path
+// Builds the endpoint named by a setting: "unix:PATH", a device path
 // (absolute), or "" for the kernel device found by KernelIpmiEndpoint. Any
 // other text gives an endpoint whose open() fails with a clear error.
-CORVANE_EXPORT std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& spec);
+CORVANE_EXPORT std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& setting);
 
-// The configured specification: CORVANE_IPMI_ENDPOINT when set and not empty,
+// The configured setting: CORVANE_IPMI_ENDPOINT when set and not empty,
 // else the registry value "IpmiEndpoint", else "" (the kernel device).
 // Read anew on every call.
-CORVANE_EXPORT std::string ipmiEndpointSpec();
+CORVANE_EXPORT std::string ipmiEndpointSetting();
 
 // The process's endpoint (configuration read once, on first use).
 CORVANE_EXPORT IpmiEndpoint& ipmiEndpoint();
