@@ -1,6 +1,8 @@
 // The command groups of the simulated BMC. A new group adds one line here and
 // keeps its handlers in its own source file (see command_table.h).
+#include "bios_area.h"
 #include "command_table.h"
+#include "users.h"
 
 namespace sim {
 
@@ -12,6 +14,8 @@ void registerCommandGroups(CommandTables& tables, const Profile& profile) {
     registerPlatformCommands(tables, profile);     // support queries, modules, notices
     registerNodeManagerCommands(tables, profile);  // Node Manager behind IPMB
     registerBatteryCommands(tables, profile);      // battery controller
+    registerBiosAreaCommands(tables, profile);     // BIOS settings area 0x3E/0x21, 0x3E/0x22
+    registerUserCommands(tables, profile);         // IPMI user commands 0x06/0x43, 0x45, 0x47, 0x4C
 }
 
 }  // namespace sim

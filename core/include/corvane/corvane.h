@@ -8,3 +8,5 @@
 #include "corvane/host.h"       // host settings: registry, watchdog, admin, single instance
 #include "corvane/eco.h"        // ECO and Node Manager
 #include "corvane/battery.h"    // battery controller
+#include "corvane/bios.h"       // BIOS settings area
+#include "corvane/maintenance.h" // maintenance commands, management-agent account, user commands

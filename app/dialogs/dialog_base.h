@@ -1,0 +1,79 @@
+#pragma once
+// The base of every dialog of the program. Dialogs are built like dialog
+// templates: controls at fixed places, each named by its control id (object
+// name "1281") so that code and tests find it. DoModal() runs
+// OnInitDialog() and then the modal loop through the process's ModalRunner;
+// a dialog that ended during its initialisation is not shown.
+#include <QDialog>
+#include <QRect>
+#include <QString>
+
+#include "dialogs/dialog_results.h"
+
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class CDialogBase;
+
+// Runs a dialog's modal loop. The program uses QDialog::exec(); tests install
+// a runner that records which dialog would be shown (and may drive it), and
+// the picture renderer one that saves the dialog to a PNG file.
+class ModalRunner {
+public:
+    virtual ~ModalRunner() = default;
+    virtual int run(CDialogBase& dialog) = 0;
+};
+
+ModalRunner& modalRunner();
+void setModalRunner(ModalRunner* runner);  // not owned; nullptr: QDialog::exec()
+
+class CDialogBase : public QDialog {
+    Q_OBJECT
+public:
+    explicit CDialogBase(QWidget* parent = nullptr);
+
+    // Initialises the dialog (once) and runs it modally; the result of
+    // EndDialog() or of the modal loop.
+    int DoModal();
+    // Initialises the dialog without running it (tests, pictures). False when
+    // the dialog ended during its initialisation.
+    bool initialise();
+    bool ended() const { return ended_; }
+    int endResult() const { return endResult_; }
+
+    // Ends the dialog with a result (IDOK 1, IDCANCEL 2).
+    void EndDialog(int result);
+
+    // The control with the id.
+    template <class T>
+    T* item(int id) const { return findChild<T*>(QString::number(id)); }
+    QPushButton* button(int id) const;
+
+protected:
+    // Called once before the dialog is shown; EndDialog() may be called here.
+    virtual void OnInitDialog() {}
+    // Button 1 and Enter; button 2 and Escape.
+    virtual void OnOK() { EndDialog(1); }
+    virtual void OnCancel() { EndDialog(2); }
+
+    // Template helpers: controls at fixed places, named by id (id 0: unnamed).
+    QPushButton* addButton(int id, const QString& caption, const QRect& rect, QWidget* parent = nullptr);
+    QLabel* addStatic(int id, const QString& caption, const QRect& rect, QWidget* parent = nullptr);
+    QGroupBox* addGroup(int id, const QString& caption, const QRect& rect);
+    QLineEdit* addEdit(int id, const QRect& rect);
+    QComboBox* addCombo(int id, const QStringList& items, const QRect& rect);
+    QCheckBox* addCheck(int id, const QString& caption, const QRect& rect);
+    // The fixed client size of the template.
+    void setClientSize(int width, int height);
+
+    void accept() override { OnOK(); }
+    void reject() override { OnCancel(); }
+
+private:
+    bool initialised_ = false;
+    bool ended_ = false;
+    int endResult_ = 0;
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The BMC sub-menu of the standard main menu: settings, clearing the SEL and
+// resetting the BMC.
+#include "dialogs/dialog_base.h"
+
+class CBMCMenuDlg : public CDialogBase {
+    Q_OBJECT
+public:
+    enum : int { IDC_SET_CORVANE = 9227, IDC_CLEAR_SEL = 9228, IDC_RESET_BMC = 9231, IDC_RETURN = 1 };
+
+    explicit CBMCMenuDlg(QWidget* parent = nullptr);
+
+    void OnBnClickedSetCorvane();
+    void OnBnClickedClearSel();
+    void OnBnClickedResetBmc();
+
+    // Reads the settings and opens the settings sheet unless reading ended
+    // in a way that must not open it (shared with the two-module menu).
+    static void runSettings(QWidget* parent, const QString& caption);
+
+protected:
+    void OnInitDialog() override;
+};

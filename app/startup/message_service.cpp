@@ -1,0 +1,63 @@
+#include "startup/message_service.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#include "resources/texts.h"
+
+namespace {
+
+class QtMessageService final : public MessageService {
+public:
+    int show(const MessageRequest& request) override
+    {
+        QMessageBox box(request.parent);
+        box.setWindowTitle(request.caption);
+        box.setText(texts::forDisplay(request.text));
+        switch (request.icon) {
+        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
+        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
+        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
+        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
+        case MsgIcon::None: break;
+        }
+        QPushButton* ok = box.addButton(T("Common.OK"), QMessageBox::AcceptRole);
+        QPushButton* cancel = nullptr;
+        if (request.buttons == MsgButtons::OkCancel) {
+            cancel = box.addButton(T("Common.Cancel"), QMessageBox::RejectRole);
+            box.setEscapeButton(cancel);
+        } else {
+            box.setEscapeButton(ok);
+        }
+        box.setDefaultButton(request.defaultCancel && cancel != nullptr ? cancel : ok);
+        box.exec();
+        return box.clickedButton() == ok ? IDOK : IDCANCEL;
+    }
+};
+
+QtMessageService g_qtService;
+MessageService* g_service = nullptr;
+
+} // namespace
+
+MessageService& messageService()
+{
+    return g_service != nullptr ? *g_service : g_qtService;
+}
+
+void setMessageService(MessageService* service)
+{
+    g_service = service;
+}
+
+int messageBox(QWidget* parent, const QString& text, MsgIcon icon, MsgButtons buttons, bool defaultCancel)
+{
+    MessageRequest request;
+    request.parent = parent;
+    request.text = text;
+    request.caption = T(6000);
+    request.icon = icon;
+    request.buttons = buttons;
+    request.defaultCancel = defaultCancel;
+    return messageService().show(request);
+}

@@ -1,0 +1,38 @@
+#pragma once
+// Every message box of the program goes through this one service. The
+// program shows a modal QMessageBox; tests install a recorder that notes what
+// would have been shown and answers OK or Cancel.
+#include <QString>
+
+#include "dialogs/dialog_results.h"
+
+class QWidget;
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel };
+
+
+struct MessageRequest {
+    QWidget* parent = nullptr;
+    QString text;     // as the resources hold it ("\r\n" line breaks)
+    QString caption;
+    MsgIcon icon = MsgIcon::None;
+    MsgButtons buttons = MsgButtons::Ok;
+    bool defaultCancel = false;  // Cancel preselected
+};
+
+class MessageService {
+public:
+    virtual ~MessageService() = default;
+    // IDOK or IDCANCEL.
+    virtual int show(const MessageRequest& request) = 0;
+};
+
+// The process's service: a modal QMessageBox unless another is installed.
+MessageService& messageService();
+// Installs a service (not owned; nullptr restores the message box).
+void setMessageService(MessageService* service);
+
+// Shows a box with caption string 6000 ("Corvane").
+int messageBox(QWidget* parent, const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
+               bool defaultCancel = false);

@@ -1,0 +1,7 @@
+#include "startup/task_dialogs.h"
+
+TaskDialogs& taskDialogs()
+{
+    static TaskDialogs dialogs;
+    return dialogs;
+}

@@ -1,0 +1,60 @@
+// The BIOS settings area (OEM netfn 0x3E: 0x22 read one byte, 0x21 write one
+// byte of block 1), on the profiles whose main menu offers the BIOS settings.
+#include "bios_area.h"
+
+namespace sim {
+
+namespace {
+constexpr uint8_t kNetFnOem = 0x3E;
+constexpr uint8_t kCmdWrite = 0x21;
+constexpr uint8_t kCmdRead = 0x22;
+}  // namespace
+
+BiosArea::BiosArea() {
+    for (auto& block : blocks) {
+        block.fill(0);
+        block[0] = 0x5A;  // signature
+        block[2] = 0x01;  // block valid
+        block[4] = 0x03;  // serial port A: enabled, 3F8h, IRQ 4 off
+        block[5] = 0x07;  // serial port B: enabled, 2F8h
+        block[6] = 0x00;  // console redirection disabled
+        block[7] = 0x58;  // 8 data bits, no parity, 1 stop bit
+        block[8] = 0x00;
+        block[9] = 0x05;  // pause on POST error, command-line setup
+        block[10] = 0x00;
+    }
+}
+
+void registerBiosAreaCommands(CommandTables& tables, const Profile& profile) {
+    if (profile.kind != 1 && profile.kind != 2 && profile.kind != 5) {
+        return;
+    }
+    tables.bmc.add(kNetFnOem, kCmdRead, [](Context& ctx, const Request& request) {
+        if (request.data.size() != 3) {
+            return Reply::error(cc::kLengthInvalid);
+        }
+        const uint8_t block = request.data[0];
+        const uint8_t offset = request.data[1];
+        if (block >= BiosArea::kBlocks || offset >= BiosArea::kSize || request.data[2] != 1) {
+            return Reply::error(cc::kInvalidField);
+        }
+        auto& area = ctx.module.ext<BiosArea>();
+        return Reply::ok({0x01, area.blocks[block][offset]});
+    });
+    tables.bmc.add(kNetFnOem, kCmdWrite, [](Context& ctx, const Request& request) {
+        if (request.data.size() != 3) {
+            return Reply::error(cc::kLengthInvalid);
+        }
+        const uint8_t block = request.data[0];
+        const uint8_t offset = request.data[1];
+        if (block != 1 || offset >= BiosArea::kSize) {
+            return Reply::error(cc::kInvalidField);
+        }
+        auto& area = ctx.module.ext<BiosArea>();
+        area.blocks[block][offset] = request.data[2];
+        ++area.writes;
+        return Reply::ok();
+    });
+}
+
+}  // namespace sim
