@@ -1,0 +1,157 @@
+// ECO: "eco_config.ini" and the threshold range rules.
+#include "eco_fixture.h"
+
+namespace ecotest {
+namespace {
+
+class EcoConfigTest : public EcoFixture {
+protected:
+    void SetUp() override
+    {
+        EcoFixture::SetUp();
+        ASSERT_NO_FATAL_FAILURE(startWithNodeManager());
+    }
+};
+
+TEST_F(EcoConfigTest, ReadsAllSevenValues)
+{
+    writeEcoConfig(validEcoConfig());
+    EcoConfigValue values;
+    ASSERT_EQ(get_EcoConfigValue(&values), 0);
+    EXPECT_EQ(values.targetLimitMprt, 220);
+    EXPECT_EQ(values.triggerLimitMprt, 100);
+    EXPECT_EQ(values.crtTimeLimitMprt, 8000);
+    EXPECT_EQ(values.reportingPeriodMprt, 60);
+    EXPECT_EQ(values.reportingPeriodBoot, 60);
+}
+
+TEST_F(EcoConfigTest, OptionalKeysMayBeMissingAndLaterLinesOverwrite)
+{
+    // Windows line ends too; the text around the key does not matter.
+    writeEcoConfig("TARGET_LIMIT_MPRT=200\r\n"
+                   "x TRIGGER_LIMIT_MPRT=90\n"
+                   "CRT_TIME_LIMIT_MPRT=7000\n"
+                   "TARGET_LIMIT_MPRT=210\n"
+                   "REPORTING_PERIOD_CPC=30");
+    EcoConfigValue values;
+    ASSERT_EQ(get_EcoConfigValue(&values), 0);
+    EXPECT_EQ(values.targetLimitMprt, 210);
+    EXPECT_EQ(values.triggerLimitMprt, 90);
+    EXPECT_EQ(values.reportingPeriodCpc, 30);
+    EXPECT_EQ(values.reportingPeriodBoot, -1);
+    EXPECT_EQ(values.reportingPeriodMprt, -1);
+}
+
+TEST_F(EcoConfigTest, InvalidLinesFailWithTheirMessage)
+{
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"TARGET_LIMIT_MPRT=\n", "Invalid data : TARGET_LIMIT_MPRT="},
+        {"TARGET_LIMIT_MPRT=", "Invalid data : TARGET_LIMIT_MPRT="},
+        {"TARGET_LIMIT_MPRT 220\n", "Invalid data : TARGET_LIMIT_MPRT 220"},
+        {"TARGET_LIMIT_MPRT=22O\n", "Invalid value : TARGET_LIMIT_MPRT=22O"},
+        {"TARGET_LIMIT_MPRT= 220\n", "Invalid value : TARGET_LIMIT_MPRT= 220"},
+        {"TARGET_LIMIT_MPRT=99999999999\n", "Invalid value : TARGET_LIMIT_MPRT=99999999999"},
+        // The first key of the list wins, wherever it stands in the line.
+        {"REPORTING_PERIOD_CPC=1 TRIGGER_LIMIT_MPRT=\n", "Invalid data : TRIGGER_LIMIT_MPRT="},
+    };
+    for (const Case& c : cases) {
+        writeEcoConfig(std::string(c.line) + "\n" + validEcoConfig());
+        EcoConfigValue values{1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(get_EcoConfigValue(&values), -1) << c.line;
+        EXPECT_NE(log().find(c.message), std::string::npos) << c.message;
+        EXPECT_EQ(values.targetLimitMprt, 1) << "the caller's values stay";
+    }
+}
+
+TEST_F(EcoConfigTest, MissingRequiredKeysAreEachReported)
+{
+    writeEcoConfig("TRIGGER_LIMIT_MPRT=100\nREPORTING_PERIOD_BOOT=60\n");
+    EcoConfigValue values;
+    EXPECT_EQ(get_EcoConfigValue(&values), -1);
+    const std::string text = log();
+    EXPECT_NE(text.find("No value : TARGET_LIMIT_MPRT"), std::string::npos);
+    EXPECT_NE(text.find("No value : CRT_TIME_LIMIT_MPRT"), std::string::npos);
+    EXPECT_EQ(text.find("No value : TRIGGER_LIMIT_MPRT"), std::string::npos);
+}
+
+TEST_F(EcoConfigTest, MissingFileAndMissingKey)
+{
+    EcoConfigValue values;
+    EXPECT_EQ(get_EcoConfigValue(&values), -1);
+    EXPECT_NE(log().find("fopen error : " + (dir_ / "eco_config.ini").string()), std::string::npos);
+
+    setenv("CORVANE_REGISTRY", (dir_ / "other-registry").c_str(), 1);
+    EXPECT_EQ(get_EcoConfigValue(&values), -1);
+    EXPECT_NE(log().find("RegOpenKeyEx error"), std::string::npos);
+}
+
+TEST_F(EcoConfigTest, ValuesAreRaisedToTheMissingReadingMinimums)
+{
+    EcoConfigValue values{100, 5, 1000, -1, -1, -1, -1};
+    ASSERT_EQ(check_EcoConfigValue(&values), 0);
+    EXPECT_EQ(values.targetLimitMprt, 150);
+    EXPECT_EQ(values.crtTimeLimitMprt, 6000);
+    EXPECT_EQ(values.triggerLimitMprt, 5);
+    EXPECT_EQ(nodeManagerRequests(0xC9).back(), (std::vector<uint8_t>{0x00, 0x12}));
+
+    values = {300, 5, 9000, -1, -1, -1, -1};
+    ASSERT_EQ(check_EcoConfigValue(&values), 0);
+    EXPECT_EQ(values.targetLimitMprt, 300);
+    EXPECT_EQ(values.crtTimeLimitMprt, 9000);
+}
+
+using EcoRangeTest = EcoFixture;
+
+TEST_F(EcoRangeTest, ThresholdRules)
+{
+    // L = 150, U = 450.
+    struct Case {
+        int32_t paState;
+        const char* pa;
+        int32_t pnState;
+        const char* pn;
+        int expected;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, "400", 0, "300", 0, nullptr},
+        {0, "300", 0, "300", 0, nullptr},            // Pa may equal Pn
+        {0, "290", 0, "300", -1, "(Power Threshold(Pa))"},  // Pa below Pn
+        {0, "451", 1, "300", -1, "(Power Threshold(Pa))"},
+        {0, "149", 1, "-1", -1, "(Power Threshold(Pa))"},   // Pn disabled: L bounds Pa
+        {0, "150", 1, "-1", 0, nullptr},
+        {1, "-1", 0, "149", -1, "(Power Threshold(Pn))"},
+        {1, "-1", 0, "450", 0, nullptr},              // Pa disabled: U bounds Pn
+        {0, "400", 0, "140", -1, "(Power Threshold(Pn))"},
+        {0, "4x0", 1, "", -1, "(Power Threshold(Pa))"},
+        {1, "", 1, "", 0, nullptr},
+    };
+    PowerConsumptionInfo reference{};
+    reference.rangeCheckFlags = 1;
+    for (const Case& c : cases) {
+        NodeManagerPowerInfo info{};
+        info.paState = c.paState;
+        info.pnState = c.pnState;
+        put(info.paLimit, c.pa);
+        put(info.pnLimit, c.pn);
+        put(info.lowerLimit, "150");
+        put(info.upperLimit, "450");
+        EXPECT_EQ(check_EcoValueRange(&info, &reference), c.expected) << c.pa << " / " << c.pn;
+        if (c.message != nullptr) {
+            EXPECT_NE(log().find(std::string("Out of range.") + c.message), std::string::npos);
+        }
+    }
+    // Without range check flags nothing is checked.
+    NodeManagerPowerInfo info{};
+    put(info.paLimit, "1");
+    put(info.pnLimit, "2");
+    reference.rangeCheckFlags = 0;
+    EXPECT_EQ(check_EcoValueRange(&info, &reference), 0);
+}
+
+} // namespace
+} // namespace ecotest
