@@ -1,0 +1,277 @@
+// The command core: retry rules per completion code with their waits, the
+// error record, the machine-wide lock around every request, module
+// selection and the module error mask, and IPMB bridging.
+#include "command_fixture.h"
+#include "host/named_mutex.h"
+#include "portico/portico.h"
+
+namespace coretest {
+namespace {
+
+TEST_F(CoreTest, RetryRulesPerCompletionCode)
+{
+    struct Case {
+        const char* name;
+        Bytes request;
+        sim::Fault fault;
+        int result;
+        size_t exchanges;
+        Waits waits;
+        int retryLines;               // "retry!!!" log lines
+        std::optional<Bytes> record;  // bytes 0-3 of the error record; nullopt: unchanged
+    };
+    auto shortAnswer = [] {
+        sim::Fault f;
+        f.netfn = 0x06;
+        f.command = 0x01;
+        f.action = sim::Fault::Action::ShortResponse;
+        f.shortLength = 2;
+        f.times = -1;
+        return f;
+    };
+    auto noAnswer = [] {
+        sim::Fault f;
+        f.netfn = 0x06;
+        f.command = 0x01;
+        f.action = sim::Fault::Action::NoAnswer;
+        f.times = -1;
+        return f;
+    };
+    const Case cases[] = {
+        {"2-byte response", {0x18, 0x01}, shortAnswer(), -1, 1, {}, 0, Bytes{6, 0x18, 0x01, 0x0F}},
+        {"ten busy answers", {0x18, 0x01}, fault(0x06, 0x01, 0xC0, -1), -1, 10, Waits(9, 1000), 0,
+         Bytes{7, 0x18, 0x01, 0xC0}},
+        {"busy then success", {0x18, 0x01}, fault(0x06, 0x01, 0xC0, 4), 0, 5, Waits(4, 1000), 0, std::nullopt},
+        {"0xD5, 5-byte application request", {0x18, 0x40, 1, 2, 3}, fault(0x06, 0x40, 0xD5, -1), -1, 1, {}, 0,
+         std::nullopt},
+        {"0xD5, 5-byte request with data byte 0x01", {0xF8, 0x35, 0x01, 0x07, 0x00},
+         fault(0x3E, 0x35, 0xD5, -1), -1, 1, {}, 0, std::nullopt},
+        {"0xD5, 4-byte request", {0x18, 0x40, 1, 2}, fault(0x06, 0x40, 0xD5, -1), -1, 10, {}, 10,
+         Bytes{7, 0x18, 0x40, 0xD5}},
+        {"other code then success", {0x18, 0x01}, fault(0x06, 0x01, 0xC3, 3), 0, 4, {}, 3,
+         Bytes{7, 0x18, 0x01, 0xC3}},
+        {"transport failure", {0x18, 0x01}, noAnswer(), -1, 3, {500, 500}, 0, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        simulate("standard");
+        bmc_->addFault(c.fault);
+        clock_->clearWaits();
+        setAgentLastError(0x55, 0x55, 0x55, 0x55);
+        fs::remove(logPath());
+        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
+
+        Bytes response;
+        EXPECT_EQ(send(c.request, &response), c.result) << c.name;
+        EXPECT_EQ(bmc_->exchanges().size(), c.exchanges) << c.name;
+        EXPECT_EQ(clock_->waits(), c.waits) << c.name;
+        const auto record = lastError();
+        const Bytes head(record.begin(), record.begin() + 4);
+        EXPECT_EQ(head, c.record.value_or(Bytes{0x55, 0x55, 0x55, 0x55})) << c.name;
+        int retries = 0;
+        for (int i = 0; i < 10; ++i) {
+            char line[64];
+            std::snprintf(line, sizeof line, "retry!!! CC:[%X] count:[%d]", c.fault.completionCode, i);
+            retries += logCount(line);
+        }
+        EXPECT_EQ(retries, c.retryLines) << c.name;
+    }
+}
+
+TEST_F(CoreTest, RetryLinesCountTheAttemptsUnderTheFunctionName_ipmiAccess)
+{
+    simulate("standard");
+    bmc_->addFault(fault(0x06, 0x01, 0xCC, 2));
+    ASSERT_EQ(send({0x18, 0x01}), 0);
+    const std::string log = logText();
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"( : _ipmiAccess\(\d+\) : retry!!! CC:\[CC\] count:\[0\]\n)")))
+        << log;
+    EXPECT_EQ(logCount("retry!!! CC:[CC] count:[1]"), 1);
+}
+
+TEST_F(CoreTest, ErrorRecordKeepsTheDataOfTheMostRecentRequest)
+{
+    simulate("standard");
+    Bytes longRequest = {0x18, 0x52};
+    for (uint8_t i = 1; i <= 20; ++i)
+        longRequest.push_back(i);
+    send(longRequest);
+    auto record = lastError();
+    EXPECT_EQ(Bytes(record.begin() + 4, record.end()),
+              (Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}));
+    // A shorter request overwrites only its own data bytes.
+    send({0x18, 0x52, 0xA1, 0xA2});
+    record = lastError();
+    EXPECT_EQ(Bytes(record.begin() + 4, record.begin() + 8), (Bytes{0xA1, 0xA2, 3, 4}));
+
+    // A null buffer is ignored.
+    getAgentLastError(nullptr);
+}
+
+TEST_F(CoreTest, EveryRequestIsSentUnderTheMachineWideLock)
+{
+    int checked = 0;
+    serve([&checked](uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        bool alreadyExists = false;
+        auto probe = host::NamedMutex::createExclusive("ASyncMutexForIpmiCommand", &alreadyExists);
+        EXPECT_EQ(probe, nullptr);
+        EXPECT_TRUE(alreadyExists);
+        ++checked;
+        response = {request[0], request[1], 0x00};
+        return true;
+    });
+    ASSERT_EQ(send({0x18, 0x01}), 0);
+    EXPECT_EQ(checked, 1);
+    // Released afterwards.
+    bool alreadyExists = true;
+    auto after = host::NamedMutex::createExclusive("ASyncMutexForIpmiCommand", &alreadyExists);
+    EXPECT_NE(after, nullptr);
+    EXPECT_FALSE(alreadyExists);
+}
+
+TEST_F(CoreTest, RequestCodeFollowsTheModuleSelection)
+{
+    std::vector<uint32_t> codes;
+    serve([&codes](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        codes.push_back(code);
+        response = {request[0], request[1], 0x00};
+        return true;
+    });
+    send({0x18, 0x01});
+    setBmcModule(1);
+    send({0x18, 0x01});
+    setBmcModule(0);
+    send({0x18, 0x01});
+    clearBmcModule();
+    send({0x18, 0x01});
+    EXPECT_EQ(codes, (std::vector<uint32_t>{IOCTL_IPMI_REQUEST, IOCTL_IPMI_REQUEST_MODULE1,
+                                            IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST}));
+    // An invalid module leaves the selection unchanged and only logs.
+    setBmcModule(1);
+    setBmcModule(2);
+    EXPECT_EQ(logCount("setBmcModule invalid argument : 2"), 1);
+    EXPECT_EQ(logCount("setBmcModule : 1"), 2);
+    send({0x18, 0x01});
+    EXPECT_EQ(codes.back(), IOCTL_IPMI_REQUEST_MODULE1);
+}
+
+TEST_F(CoreTest, CheckBmcModulesChoosesTheCommonModule)
+{
+    struct Case {
+        const char* name;
+        bool module0, module1;
+        sim::Module common;
+        int32_t active0, active1;
+        uint32_t plainCode;
+    } cases[] = {
+        {"both, module 0 common", true, true, sim::Module::Module0, 0, 0, IOCTL_IPMI_REQUEST_MODULE0},
+        {"both, module 1 common", true, true, sim::Module::Module1, 0, 0, IOCTL_IPMI_REQUEST_MODULE1},
+        {"module 1 absent", true, false, sim::Module::Module0, 0, -1, IOCTL_IPMI_REQUEST_MODULE0},
+        {"module 0 absent", false, true, sim::Module::Module1, -1, 0, IOCTL_IPMI_REQUEST_MODULE1},
+        {"none", false, false, sim::Module::Module0, -1, -1, IOCTL_IPMI_REQUEST},
+    };
+    for (const Case& c : cases) {
+        corvane::resetCommandState();
+        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
+        simulate("dyad");
+        bmc_->setModulePresent(sim::Module::Module0, c.module0);
+        bmc_->setModulePresent(sim::Module::Module1, c.module1);
+        bmc_->setCommonModule(c.common);
+        int32_t state0 = 5, state1 = 5;
+        checkBmcModules(&state0, &state1);
+        EXPECT_EQ(state0, c.active0) << c.name;
+        EXPECT_EQ(state1, c.active1) << c.name;
+        EXPECT_EQ(isBmcActive(0), c.active0) << c.name;
+        EXPECT_EQ(isBmcActive(1), c.active1) << c.name;
+        EXPECT_EQ(isBmcActive(7), c.active1) << c.name;
+        bmc_->clearExchanges();
+        send({0x18, 0x01});
+        ASSERT_FALSE(bmc_->exchanges().empty());
+        EXPECT_EQ(bmc_->exchanges().back().code, c.plainCode) << c.name;
+    }
+    EXPECT_EQ(logCount("***** checkBmcModules() *****"), 5);
+    EXPECT_GE(logCount("g_common_bmc_mod is 0"), 1);
+}
+
+TEST_F(CoreTest, CommonModuleQueryFailureMarksModule0NotAlive)
+{
+    simulate("dyad");
+    sim::Fault f = fault(0x3C, 0x17, 0xC1, -1);
+    bmc_->addFault(f);
+    int32_t state0 = 5, state1 = 5;
+    checkBmcModules(&state0, &state1);
+    EXPECT_EQ(isBmcActive(0), -1);
+    EXPECT_EQ(isBmcActive(1), 0);
+    EXPECT_EQ(logCount("g_common_bmc_mod is 1"), 1);
+}
+
+TEST_F(CoreTest, ErrorMask)
+{
+    EXPECT_EQ(getErrorBmcMod(), -2) << "before the first set operation";
+    EXPECT_EQ(getErrorBmcMod(), -1);
+    struct Case {
+        std::vector<int32_t> marks;
+        int32_t result;
+    } cases[] = {{{}, -1}, {{0}, 0}, {{1}, 1}, {{0, 1}, 2}, {{1, 1, 0}, 2}};
+    for (const Case& c : cases) {
+        setErrorBmcMod(-1);
+        for (int32_t m : c.marks)
+            setErrorBmcMod(m);
+        EXPECT_EQ(getErrorBmcMod(), c.result);
+        EXPECT_EQ(getErrorBmcMod(), -1) << "the mask is cleared by reading it";
+    }
+}
+
+TEST_F(CoreTest, BridgedRequestReachesTheNodeManager)
+{
+    simulate("standard");
+    corvane::g_ipmb_slave_address = 0x2C;
+    corvane::g_ipmb_channel = 6;
+    const uint8_t getDeviceId[2] = {0x18, 0x01};
+    corvane::IpmiCommand command;
+    command.request = getDeviceId;
+    command.requestLength = 2;
+    ASSERT_EQ(corvane::_ipmbAccess(&command), 0);
+    const uint8_t* response = corvane::ipmbResponse();
+    EXPECT_EQ(response[7], 0xA8);
+    EXPECT_EQ(response[8], 0x01);
+    EXPECT_EQ(response[9], 0x00);
+    EXPECT_EQ(clock_->waits(), (Waits{50}));
+    // Flags read and cleared before and after, the Send Message in between.
+    std::vector<uint8_t> commands;
+    for (const Bytes& r : requests())
+        commands.push_back(r[1]);
+    EXPECT_EQ(commands, (std::vector<uint8_t>{0x31, 0x30, 0x34, 0x33, 0x31, 0x30}));
+    EXPECT_EQ(logCount("_ipmbAccess() OK"), 1);
+}
+
+TEST_F(CoreTest, BridgedRequestFailures)
+{
+    const uint8_t inner[2] = {0x18, 0x01};
+    corvane::IpmiCommand command;
+    command.request = inner;
+    command.requestLength = 2;
+    corvane::g_ipmb_slave_address = 0x2C;
+    corvane::g_ipmb_channel = 6;
+
+    // The BMC refuses every Send Message: ten attempts, -2.
+    simulate("standard");
+    bmc_->addFault(fault(0x06, 0x34, 0x83, -1));
+    EXPECT_EQ(corvane::_ipmbAccess(&command), -2);
+    EXPECT_EQ(logCount("_ipmbAccess()"), 10);
+
+    // Get Message never has the answer: ten attempts of 50 ms, -1.
+    simulate("standard");
+    clock_->clearWaits();
+    bmc_->addFault(fault(0x06, 0x33, 0x80, -1));
+    EXPECT_EQ(corvane::_ipmbAccess(&command), -1);
+    EXPECT_EQ(clock_->waits(), Waits(10, 50));
+
+    // Get Message Flags fails: -1 at once.
+    simulate("standard");
+    bmc_->addFault(fault(0x06, 0x31, 0xC1, -1));
+    EXPECT_EQ(corvane::_ipmbAccess(&command), -1);
+    EXPECT_EQ(bmc_->exchanges().size(), 10u) << "one Get Message Flags with the core's ten attempts";
+}
+
+} // namespace
+} // namespace coretest
