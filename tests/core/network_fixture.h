@@ -1,0 +1,294 @@
+#pragma once
+// Fixture of the network section tests: a temporary folder for the registry
+// store, the lock folder and the core log; the virtual clock; a simulated BMC
+// of a chosen profile in process; and json-c helpers to read and edit the
+// section documents the simulator holds.
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <json-c/json.h>
+#include <unistd.h>
+
+#include "corvane/command.h"
+#include "corvane/identity.h"
+#include "corvane/network.h"
+#include "corvane/transfer.h"
+#include "host/clock.h"
+#include "sim/bmc.h"
+
+namespace nettest {
+
+namespace fs = std::filesystem;
+
+struct JsonDeleter {
+    void operator()(json_object* p) const { json_object_put(p); }
+};
+using Json = std::unique_ptr<json_object, JsonDeleter>;
+
+// The member at a path of keys, or nullptr.
+inline json_object* at(json_object* object, std::initializer_list<const char*> path)
+{
+    for (const char* key : path) {
+        json_object* next = nullptr;
+        if (object == nullptr || !json_object_object_get_ex(object, key, &next)) {
+            return nullptr;
+        }
+        object = next;
+    }
+    return object;
+}
+
+inline std::string textAt(json_object* object, std::initializer_list<const char*> path)
+{
+    json_object* value = at(object, path);
+    return value != nullptr ? json_object_get_string(value) : "<missing>";
+}
+
+// The NETWORK object of a document.
+inline json_object* network(json_object* root)
+{
+    return at(root, {"NETWORKCONFIG", "NETWORK"});
+}
+
+class NetworkFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir_ = fs::temp_directory_path() /
+               ("corvane-net-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_ / "locks");
+        setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
+        setenv("CORVANE_LOCK_DIR", (dir_ / "locks").c_str(), 1);
+        ASSERT_EQ(setLogFilePath((dir_ / "BMC_Access.txt").c_str()), 0);
+    }
+    void TearDown() override
+    {
+        clearBmcModule();
+        setNetworkKind(CORVANE_NETWORK_LAN);
+        scope_.reset();
+        bmc_.reset();
+        unsetenv("CORVANE_REGISTRY");
+        unsetenv("CORVANE_LOCK_DIR");
+        fs::remove_all(dir_);
+    }
+
+    // A simulated BMC of the profile, identified by the core library.
+    void start(const std::string& profile, const std::string& productId = "")
+    {
+        sim::Options options;
+        options.profile = profile;
+        options.productId = productId;
+        std::string error;
+        bmc_ = sim::Bmc::create(options, &error);
+        ASSERT_TRUE(bmc_) << error;
+        scope_ = std::make_unique<sim::SimEndpointScope>(*bmc_);
+        ASSERT_GT(initializeCorvane(0), 0);
+        setNetworkKind(CORVANE_NETWORK_LAN);
+    }
+
+    Json parsed(uint8_t section = CORVANE_NETWORK_LAN, sim::Module module = sim::Module::Default) const
+    {
+        return Json(json_tokener_parse(bmc_->document(section, module).c_str()));
+    }
+
+    // Edits the document the simulator holds.
+    void edit(const std::function<void(json_object* root)>& change,
+              uint8_t section = CORVANE_NETWORK_LAN, sim::Module module = sim::Module::Default)
+    {
+        Json root = parsed(section, module);
+        ASSERT_TRUE(root);
+        change(root.get());
+        bmc_->setDocument(section, json_object_to_json_string(root.get()), module);
+    }
+
+    // The text of the last document written to the BMC, put together from
+    // the chunks of its write requests (the BMC itself keeps the parts of
+    // its document that a write leaves out).
+    std::string writtenText() const
+    {
+        std::string text;
+        for (const auto& exchange : bmc_->exchanges()) {
+            const auto& r = exchange.request;
+            if (r.size() < 4 || r[0] != 0xF8 || r[1] != 0x34) {
+                continue;
+            }
+            if (r[2] == 0) {
+                text.clear();  // a new transfer starts
+            } else if (r[2] == 1 && r.size() >= 8) {
+                const size_t offset = r[4] | (r[5] << 8) | (r[6] << 16) | (static_cast<size_t>(r[7]) << 24);
+                if (text.size() < offset + (r.size() - 8)) {
+                    text.resize(offset + (r.size() - 8));
+                }
+                std::copy(r.begin() + 8, r.end(), text.begin() + static_cast<std::ptrdiff_t>(offset));
+            }
+        }
+        return text;
+    }
+    Json writtenJson() const { return Json(json_tokener_parse(writtenText().c_str())); }
+
+    std::string log() const
+    {
+        std::ifstream in(dir_ / "BMC_Access.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    fs::path dir_;
+    host::ScopedVirtualClock clock_;
+    std::unique_ptr<sim::Bmc> bmc_;
+    std::unique_ptr<sim::SimEndpointScope> scope_;
+};
+
+} // namespace nettest
+
+namespace nettest {
+
+// All four page records of the network section.
+struct NetworkRecords {
+    BmcNetProp prop{};
+    BmcNetIPv6Prop ipv6{};
+    BmcNetTmset time{};
+    BmcNetSrvc service{};
+};
+
+// Reads as the settings program does: refresh on the first getter only, the
+// IPv6 getter only where IPv6 is offered.
+inline void readAll(NetworkRecords& records)
+{
+    ASSERT_EQ(get_bmcNetProp(&records.prop, 1), 0);
+    if (is_Ipv6() == 1) {
+        ASSERT_EQ(get_bmcNetIPv6Prop(&records.ipv6, 0), 0);
+    }
+    ASSERT_EQ(get_bmcNetTmset(&records.time, 0), 0);
+    ASSERT_EQ(get_bmcNetSrvc(&records.service, 0), 0);
+}
+
+// Writes as the settings program does: one send, on the last setter.
+inline void writeAll(const NetworkRecords& records)
+{
+    ASSERT_EQ(set_bmcNetProp(&records.prop, 0), 0);
+    if (is_Ipv6() == 1) {
+        ASSERT_EQ(set_bmcNetIPv6Prop(&records.ipv6, 0), 0);
+    }
+    ASSERT_EQ(set_bmcNetTmset(&records.time, 0), 0);
+    ASSERT_EQ(set_bmcNetSrvc(&records.service, 1), 0);
+}
+
+template <size_t N>
+void put(char (&field)[N], const std::string& text)
+{
+    ASSERT_LT(text.size(), N);
+    std::snprintf(field, N, "%s", text.c_str());
+}
+
+// Changes every editable field; `tag` makes the texts of one run unique.
+inline void editAll(NetworkRecords& r, const std::string& tag)
+{
+    r.prop.staticIp = 1;
+    put(r.prop.ipAddress, "10.20.30." + tag);
+    put(r.prop.subnetMask, "255.255.0.0");
+    put(r.prop.gateway, "10.20.0.1");
+    put(r.prop.dnsServer, "10.20.0.53");
+    put(r.prop.hostName, "edited-" + tag);
+    put(r.prop.domainName, "example.test");
+    r.prop.ddnsOff = 0;
+    r.prop.filterMode = 2;
+    put(r.prop.filterList, "10.9.*.*,10.8.0.1");
+    // The last speed/duplex choice on offer.
+    int choices = 0;
+    if (r.prop.defaultConTypes == 1) {
+        choices = 5;  // the shortest page list
+    } else {
+        while (choices < BMC_CONTYPE_ENTRIES && r.prop.conTypes[choices].keyword[0] != '\0') {
+            ++choices;
+        }
+    }
+    r.prop.conTypeIndex = choices - 1;
+
+    r.ipv6.ipv6Off = 0;
+    r.ipv6.advertiseOff = 0;
+    put(r.ipv6.staticAddress, "2001:db8:5::" + tag);
+    put(r.ipv6.prefixLength, "48");
+    put(r.ipv6.gateway, "2001:db8:5::1");
+    if (r.ipv6.dnsAbsent == 0) {
+        put(r.ipv6.dns, "2001:db8:5::35");
+    }
+
+    r.time.ntpOff = 0;
+    put(r.time.ntpServer, "ntp-" + tag + ".example.test");
+    r.time.intervalIndex = 2;
+    r.time.timeZoneIndex = 36;
+
+    put(r.service.httpPort, "8080");
+    put(r.service.httpsPort, "8443");
+    put(r.service.sshPort, "2222");
+    r.service.httpOff = 1;
+    r.service.httpsOff = 0;
+    r.service.sshOff = 0;
+}
+
+// The records read back hold what was written.
+inline void expectSame(const NetworkRecords& a, const NetworkRecords& b, bool ipv6)
+{
+    EXPECT_STREQ(a.prop.ipAddress, b.prop.ipAddress);
+    EXPECT_STREQ(a.prop.subnetMask, b.prop.subnetMask);
+    EXPECT_STREQ(a.prop.gateway, b.prop.gateway);
+    EXPECT_STREQ(a.prop.dnsServer, b.prop.dnsServer);
+    EXPECT_STREQ(a.prop.hostName, b.prop.hostName);
+    EXPECT_STREQ(a.prop.domainName, b.prop.domainName);
+    EXPECT_STREQ(a.prop.macAddress, b.prop.macAddress);
+    EXPECT_STREQ(a.prop.filterList, b.prop.filterList);
+    EXPECT_STREQ(a.prop.guid, b.prop.guid);
+    EXPECT_EQ(a.prop.staticIp, b.prop.staticIp);
+    EXPECT_EQ(a.prop.ddnsOff, b.prop.ddnsOff);
+    EXPECT_EQ(a.prop.filterMode, b.prop.filterMode);
+    EXPECT_EQ(a.prop.conTypeIndex, b.prop.conTypeIndex);
+    EXPECT_EQ(a.prop.sharedLan, b.prop.sharedLan);
+    if (ipv6) {
+        EXPECT_EQ(a.ipv6.ipv6Off, b.ipv6.ipv6Off);
+        EXPECT_EQ(a.ipv6.advertiseOff, b.ipv6.advertiseOff);
+        EXPECT_STREQ(a.ipv6.staticAddress, b.ipv6.staticAddress);
+        EXPECT_STREQ(a.ipv6.prefixLength, b.ipv6.prefixLength);
+        EXPECT_STREQ(a.ipv6.gateway, b.ipv6.gateway);
+        EXPECT_STREQ(a.ipv6.dns, b.ipv6.dns);
+        EXPECT_EQ(a.ipv6.dnsAbsent, b.ipv6.dnsAbsent);
+    }
+    EXPECT_EQ(a.time.ntpOff, b.time.ntpOff);
+    EXPECT_STREQ(a.time.ntpServer, b.time.ntpServer);
+    EXPECT_EQ(a.time.intervalIndex, b.time.intervalIndex);
+    EXPECT_EQ(a.time.timeZoneIndex, b.time.timeZoneIndex);
+    EXPECT_STREQ(a.service.httpPort, b.service.httpPort);
+    EXPECT_STREQ(a.service.httpsPort, b.service.httpsPort);
+    EXPECT_STREQ(a.service.sshPort, b.service.sshPort);
+    EXPECT_EQ(a.service.httpOff, b.service.httpOff);
+    EXPECT_EQ(a.service.httpsOff, b.service.httpsOff);
+    EXPECT_EQ(a.service.sshOff, b.service.sshOff);
+}
+
+// Read, edit, write, read back: the records survive the trip through the BMC.
+inline void roundTrip(const std::string& tag)
+{
+    NetworkRecords original;
+    ASSERT_NO_FATAL_FAILURE(readAll(original));
+    NetworkRecords edited = original;
+    editAll(edited, tag);
+    ASSERT_NO_FATAL_FAILURE(writeAll(edited));
+    NetworkRecords back;
+    ASSERT_NO_FATAL_FAILURE(readAll(back));
+    expectSame(back, edited, is_Ipv6() == 1);
+}
+
+} // namespace nettest
