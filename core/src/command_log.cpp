@@ -98,7 +98,14 @@ void putDataLog(const uint8_t* bytes, uint32_t length, int direction)
     char piece[8];
     std::snprintf(piece, sizeof piece, "%02X : ", length & 0xFFu);
     text += piece;
+    // Set User Password (netfn 0x06, command 0x47) carries a password from
+    // request byte 4 on: those bytes never reach the log.
+    const bool secret = direction == 0 && bytes && length > 4 && (bytes[0] >> 2) == 0x06 && bytes[1] == 0x47;
     for (uint32_t i = 0; bytes && i < length; ++i) {
+        if (secret && i >= 4) {
+            text += "** ";
+            continue;
+        }
         std::snprintf(piece, sizeof piece, "%02X ", bytes[i]);
         text += piece;
     }
