@@ -48,7 +48,10 @@ void usage(FILE* out) {
                  "                         (hex) the next TIMES times (-1: always); repeatable\n"
                  "  --trace                one line per request and response on stderr\n"
                  "  --trace-file PATH      the same lines into PATH\n"
-                 "  --help                 this text\n",
+                 "  --help                 this text\n"
+                 "\n"
+                 "Trace lines: \"#SEQ conn ID pid PID code CODE req BYTES -> rsp BYTES\" (or \"-> no answer\"),\n"
+                 "one per request in the order served, plus \"conn ID open pid PID\" and \"conn ID closed\".\n",
                  kName, kDefaultSocket);
 }
 
@@ -283,6 +286,7 @@ int listenOn(const std::string& path, ino_t& inode) {
 
 struct Client {
     int fd = -1;
+    long pid = 0;  // the peer process, 0 when unknown
     std::vector<uint8_t> in;
     std::vector<uint8_t> out;
 };
@@ -336,8 +340,13 @@ private:
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
             if (fd < 0) return;  // EAGAIN or a client that went away
             uint64_t id = ++lastId_;
-            clients_[id].fd = fd;
-            if (trace_.on()) trace_.line("conn " + std::to_string(id) + " open");
+            Client& client = clients_[id];
+            client.fd = fd;
+            ucred peer{};
+            socklen_t size = sizeof peer;
+            if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0) client.pid = peer.pid;
+            if (trace_.on())
+                trace_.line("conn " + std::to_string(id) + " open pid " + std::to_string(client.pid));
         }
     }
 
@@ -391,10 +400,10 @@ private:
             if (answered) client.out.insert(client.out.end(), response.begin(), response.end());
 
             if (trace_.on()) {
-                char head[64];
-                std::snprintf(head, sizeof head, "#%llu conn %llu code %08X req ",
+                char head[96];
+                std::snprintf(head, sizeof head, "#%llu conn %llu pid %ld code %08X req ",
                               static_cast<unsigned long long>(++sequence_),
-                              static_cast<unsigned long long>(id), code);
+                              static_cast<unsigned long long>(id), client.pid, code);
                 trace_.line(head + Trace::hex(request.data(), request.size()) + " -> " +
                             (answered ? "rsp " + Trace::hex(response.data(), response.size())
                                       : std::string("no answer")));

@@ -314,12 +314,15 @@ TEST(Daemon, ServesSeveralClientsAtOnceWithFaultsAndATraceOfEveryExchange) {
 
     EXPECT_EQ(daemon.stop(), 0);
     const std::string lines = readFile(trace);
-    EXPECT_NE(lines.find("#1 conn 1 code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("#2 conn 2 code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("conn 1 code 810C2004 req 18 01 -> rsp 18 01 00 80"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("conn 2 code 12345678 req 18 01 -> no answer"), std::string::npos) << lines;
+    // Every exchange names its connection and the client process.
+    const std::string pid = " pid " + std::to_string(::getpid());
+    EXPECT_NE(lines.find("conn 1 open" + pid), std::string::npos) << lines;
+    EXPECT_NE(lines.find("#1 conn 1" + pid + " code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("#2 conn 2" + pid + " code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("conn 1" + pid + " code 810C2004 req 18 01 -> rsp 18 01 00 80"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("conn 2" + pid + " code 12345678 req 18 01 -> no answer"), std::string::npos) << lines;
     EXPECT_NE(lines.find("conn 3 dropped (bad frame)"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("conn 1 code 810C3C44 req 18 01 -> rsp"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("conn 1" + pid + " code 810C3C44 req 18 01 -> rsp"), std::string::npos) << lines;
 }
 
 }  // namespace
