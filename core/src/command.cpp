@@ -16,6 +16,7 @@
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "host/named_mutex.h"
+#include "identity_internal.h"
 #include "portico/portico.h"
 
 namespace corvane {
@@ -219,6 +220,34 @@ int _ipmbAccess(IpmiCommand* command)
             return -1;
         CORE_LOG("_ipmbAccess() OK");
         return 0;
+    }
+    return result;
+}
+
+int runOnModules(const std::function<int()>& operation)
+{
+    if (g_device_kind != kKindDyad)
+        return operation();
+    setErrorBmcMod(-1);
+    int result = 0;
+    bool ran = false;
+    for (int module = 0; module < 2; ++module) {
+        if (isBmcActive(module) != 0)
+            continue;
+        ran = true;
+        setBmcModule(module);
+        const int status = operation();
+        if (status == -1) {
+            setErrorBmcMod(module);
+            result = -1;
+        } else if (status != 0 && result == 0) {
+            result = status;
+        }
+    }
+    clearBmcModule();
+    if (!ran) {
+        CORE_LOG("no CPU/IO module is active");
+        return -1;
     }
     return result;
 }

@@ -3,6 +3,7 @@
 // library (not exported).
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace corvane {
@@ -29,6 +30,17 @@ int _ipmbAccess(IpmiCommand* command);
 // bytes past the received ones read as 0. 0 or -1; `received` is the length.
 int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCapacity> response,
                uint8_t& received);
+
+// The module pattern of a set operation. On the two-module series the
+// operation runs on each alive module in turn (module 0, then 1; modules that
+// did not answer the last checkBmcModules are skipped) with that module
+// selected; a module whose run fails (-1) is marked in the error mask
+// (getErrorBmcMod); the selection is cleared afterwards. On other device
+// kinds the operation runs once without module selection. The result is -1
+// when any run failed or no module was alive, else 1 when any run found the
+// BMC busy, else 0. The caller sends the configuration-written notice
+// (setCorvaneFlag) afterwards where its section needs one.
+int runOnModules(const std::function<int()>& operation);
 
 // Bridging target and the shared buffer of the last bridged response.
 extern uint8_t g_ipmb_slave_address;

@@ -275,3 +275,72 @@ TEST_F(CoreTest, BridgedRequestFailures)
 
 } // namespace
 } // namespace coretest
+
+namespace coretest {
+namespace {
+
+TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
+{
+    struct Case {
+        const char* name;
+        bool module0, module1;
+        std::vector<int> results;  // of the runs, in order
+        std::vector<uint32_t> codes;
+        int result;
+        int32_t errorModules;
+    } cases[] = {
+        {"both succeed", true, true, {0, 0}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, 0, -1},
+        {"module 1 fails", true, true, {0, -1}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, -1, 1},
+        {"both fail", true, true, {-1, -1}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, -1, 2},
+        {"busy is not a module error", true, true, {1, 0}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, 1, -1},
+        {"module 0 absent", false, true, {-1}, {IOCTL_IPMI_REQUEST_MODULE1}, -1, 1},
+        {"no module alive", false, false, {}, {}, -1, -1},
+    };
+    for (const Case& c : cases) {
+        corvane::resetCommandState();
+        corvane::resetIdentityState();
+        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
+        simulate("dyad");
+        ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_DYAD);
+        bmc_->setModulePresent(sim::Module::Module0, c.module0);
+        bmc_->setModulePresent(sim::Module::Module1, c.module1);
+        int32_t a0, a1;
+        checkBmcModules(&a0, &a1);
+        bmc_->clearExchanges();
+        size_t run = 0;
+        const int result = corvane::runOnModules([&] {
+            send({0x18, 0x01});
+            return run < c.results.size() ? c.results[run++] : 99;
+        });
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(run, c.results.size()) << c.name;
+        std::vector<uint32_t> codes;
+        for (const sim::Exchange& e : bmc_->exchanges())
+            codes.push_back(e.code);
+        EXPECT_EQ(codes, c.codes) << c.name;
+        EXPECT_EQ(getErrorBmcMod(), c.errorModules) << c.name;
+        // The selection is cleared afterwards: plain requests go to the
+        // common module again (the first alive one here).
+        bmc_->setModulePresent(sim::Module::Module0, true);
+        bmc_->setModulePresent(sim::Module::Module1, true);
+        bmc_->clearExchanges();
+        send({0x18, 0x01});
+        const uint32_t common = c.module0   ? IOCTL_IPMI_REQUEST_MODULE0
+                                : c.module1 ? IOCTL_IPMI_REQUEST_MODULE1
+                                            : IOCTL_IPMI_REQUEST;
+        EXPECT_EQ(bmc_->exchanges().back().code, common) << c.name;
+    }
+
+    // Other device kinds: once, without selection.
+    corvane::resetIdentityState();
+    simulate("standard");
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
+    bmc_->clearExchanges();
+    int runs = 0;
+    EXPECT_EQ(corvane::runOnModules([&] { ++runs; send({0x18, 0x01}); return 0; }), 0);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(bmc_->exchanges().back().code, IOCTL_IPMI_REQUEST);
+}
+
+} // namespace
+} // namespace coretest
