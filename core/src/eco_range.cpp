@@ -65,4 +65,22 @@ CORVANE_EXPORT int32_t check_EcoValueRange(const NodeManagerPowerInfo* info,
     });
 }
 
+CORVANE_EXPORT int32_t check_EcoValueRangePesca(const PowerCapRecord* record,
+                                            const PowerConsumptionInfo* reference)
+{
+    CORE_LOG_BANNER();
+    if (record == nullptr || reference == nullptr) {
+        return -1;
+    }
+    // The bounds are the reference power values themselves.
+    return checkThresholds({
+        record->flags[0] == 0,
+        record->flags[2] == 1 && record->flags[1] == 0,
+        parseDecimal(record->paThreshold, kMaxWatts),
+        parseDecimal(record->pnThreshold, kMaxWatts),
+        parseDecimal(reference->refLower, kMaxWatts),
+        parseDecimal(reference->refUpper, kMaxWatts),
+    });
+}
+
 CORVANE_EXTERN_C_END

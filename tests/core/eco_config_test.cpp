@@ -153,5 +153,41 @@ TEST_F(EcoRangeTest, ThresholdRules)
     EXPECT_EQ(check_EcoValueRange(&info, &reference), 0);
 }
 
+TEST_F(EcoRangeTest, PescaRulesUseTheReferenceBounds)
+{
+    PowerConsumptionInfo reference{};
+    put(reference.refLower, "150");
+    put(reference.refUpper, "450");
+    struct Case {
+        int32_t proactiveOff;
+        int32_t alertOff;
+        int32_t alertSupport;
+        const char* pa;
+        const char* pn;
+        int expected;
+    };
+    const Case cases[] = {
+        {0, 0, 1, "400", "300", 0},
+        {0, 0, 1, "300", "350", -1},  // Pa below Pn
+        {0, 0, 0, "300", "350", 0},   // no alert mode: Pn does not count
+        {0, 0, 0, "140", "", -1},
+        {0, 1, 1, "451", "", -1},
+        {1, 0, 1, "", "460", -1},
+        {1, 0, 1, "", "450", 0},
+        {1, 1, 1, "", "", 0},
+    };
+    for (const Case& c : cases) {
+        PowerCapRecord record{};
+        record.flags[0] = c.proactiveOff;
+        record.flags[1] = c.alertOff;
+        record.flags[2] = c.alertSupport;
+        put(record.paThreshold, c.pa);
+        put(record.pnThreshold, c.pn);
+        EXPECT_EQ(check_EcoValueRangePesca(&record, &reference), c.expected) << c.pa << " / " << c.pn;
+    }
+    EXPECT_NE(log().find("***** check_EcoValueRangePesca() *****"), std::string::npos);
+    EXPECT_NE(log().find("Out of range.(Power Threshold(Pn))"), std::string::npos);
+}
+
 } // namespace
 } // namespace ecotest

@@ -12,9 +12,8 @@
 // Texts in the records are decimal numbers, always terminated.
 #include <stdint.h>
 
+#include "corvane/power_cap_record.h"
 #include "host/export.h"
-
-struct PowerCapRecord;  // the power capping page record of the Pesca platform
 
 CORVANE_EXTERN_C_BEGIN
 
@@ -119,7 +118,7 @@ CORVANE_EXPORT int32_t get_CpuCore(void);
 // Checks the thresholds Pa and Pn the user entered against each other and the range.
 CORVANE_EXPORT int32_t check_EcoValueRange(const NodeManagerPowerInfo* info,
                                        const PowerConsumptionInfo* reference);
-CORVANE_EXPORT int32_t check_EcoValueRangePesca(const struct PowerCapRecord* record,
+CORVANE_EXPORT int32_t check_EcoValueRangePesca(const PowerCapRecord* record,
                                             const PowerConsumptionInfo* reference);
 
 CORVANE_EXTERN_C_END
