@@ -24,13 +24,13 @@ CMonitoringWdt::CMonitoringWdt(QWidget* parent) : CDialogBase(parent)
     int y = 52;
     addStatic(0, T("Monitoring.Timeout"), QRect(40, y, labelWidth - 20, 26));
     addEdit(IDC_TIMEOUT, QRect(field, y, 64, 26));
-    addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 50, 26));
-    addStatic(IDC_TIMEOUT_RANGE, T("CMonitoringWdt.12139"), QRect(field + 124, y, 110, 26));
+    addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 66, 26));
+    addStatic(IDC_TIMEOUT_RANGE, T("CMonitoringWdt.12139"), QRect(field + 142, y, 110, 26));
     y += 34;
     addStatic(0, T("Monitoring.Interval"), QRect(40, y, labelWidth - 20, 26));
     addEdit(IDC_INTERVAL, QRect(field, y, 64, 26));
-    addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 50, 26));
-    addStatic(IDC_INTERVAL_RANGE, T("CMonitoringWdt.12140"), QRect(field + 124, y, 110, 26));
+    addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 66, 26));
+    addStatic(IDC_INTERVAL_RANGE, T("CMonitoringWdt.12140"), QRect(field + 142, y, 110, 26));
     y += 34;
     addStatic(0, T("Monitoring.ActionAtTimeout"), QRect(40, y, labelWidth - 10, 26));
     addCombo(IDC_ACTION_AT, monitoring::actionAtItems(), QRect(field, y, 160, 26));
@@ -38,9 +38,9 @@ CMonitoringWdt::CMonitoringWdt(QWidget* parent) : CDialogBase(parent)
     addStatic(0, T("Monitoring.ActionAfterTimeout"), QRect(40, y, labelWidth - 10, 26));
     addCombo(IDC_ACTION_AFTER, monitoring::actionAfterItems(), QRect(field, y, 160, 26));
     y += 48;
-    addButton(IDC_APPLY, T("Common.Apply"), QRect(230, y, 90, 28))->setDefault(true);
-    addButton(IDC_CANCEL, T("Common.Cancel"), QRect(330, y, 90, 28));
-    setClientSize(440, y + 28 + 16);
+    addButton(IDC_APPLY, T("Common.Apply"), QRect(260, y, 90, 28))->setDefault(true);
+    addButton(IDC_CANCEL, T("Common.Cancel"), QRect(360, y, 90, 28));
+    setClientSize(470, y + 28 + 16);
 
     connect(item<QCheckBox>(IDC_ENABLE), &QCheckBox::toggled, this, &CMonitoringWdt::OnBnClickedEnable);
     connect(button(IDC_APPLY), &QPushButton::clicked, this, [this] { OnOK(); });

@@ -1,1 +1,324 @@
-int main(){return 0;}
+// corvane-render-dialogs OUTDIR: renders every dialog of the program, and the
+// message boxes its checks show, to PNG files in English and Japanese, so that
+// the screens can be reviewed without clicking. Each picture comes from the
+// program's own code path (start-up, menu initialisation, dialog opening)
+// against the simulated BMC in this process; where the program would run a
+// dialog modally, the dialog is drawn instead.
+//
+// Files: OUTDIR/<Class>[-<variant>]-<en|ja>.png and
+//        OUTDIR/message-<scenario>-<en|ja>.png
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include "corvane/identity.h"
+#include "dialogs/monitoring_menu.h"
+#include "dialogs/monitoring_shutdown.h"
+#include "dialogs/monitoring_wdt.h"
+#include "dialogs/orvis_mng_dlg.h"
+#include "host/clock.h"
+#include "host/registry.h"
+#include "host/system_info.h"
+#include "menus/about_dlg.h"
+#include "menus/bmc_menu_dlg.h"
+#include "menus/main_menu_dlg.h"
+#include "resources/texts.h"
+#include "sim/bmc.h"
+#include "startup/app_state.h"
+#include "startup/message_service.h"
+#include "startup/program_log.h"
+#include "startup/qlx_agent_app.h"
+#include "startup/single_instance.h"
+
+namespace {
+
+QString g_outDir;
+QString g_language;      // "en" or "ja"
+QString g_variant;       // suffix of the next dialog picture
+QString g_scenario;      // name of the message pictures of the current scenario
+std::vector<QString> g_written;
+
+void save(QWidget& widget, const QString& name)
+{
+    widget.show();
+    QApplication::processEvents();
+    const QPixmap client = widget.grab();
+    widget.hide();
+    // A caption bar above the client area, so that the window title shows.
+    const int bar = 26;
+    QPixmap picture(client.width(), client.height() + bar);
+    picture.fill(QColor(0x2B, 0x4A, 0x6F));
+    QPainter painter(&picture);
+    painter.setPen(Qt::white);
+    painter.drawText(QRect(8, 0, client.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, widget.windowTitle());
+    painter.drawPixmap(0, bar, client);
+    painter.end();
+    const QString path = QDir(g_outDir).filePath(name + QLatin1Char('-') + g_language + QStringLiteral(".png"));
+    if (picture.save(path)) {
+        g_written.push_back(path);
+    } else {
+        std::fprintf(stderr, "corvane-render-dialogs: cannot write %s\n", qPrintable(path));
+    }
+}
+
+// Draws each dialog that would run modally.
+class PictureRunner final : public ModalRunner {
+public:
+    int run(CDialogBase& dialog) override
+    {
+        QString name = QString::fromLatin1(dialog.metaObject()->className());
+        if (!g_variant.isEmpty()) {
+            name += QLatin1Char('-') + g_variant;
+            g_variant.clear();
+        }
+        save(dialog, name);
+        return IDCANCEL;
+    }
+};
+
+// Draws each message box and answers OK.
+class PictureMessages final : public MessageService {
+public:
+    int show(const MessageRequest& request) override
+    {
+        if (!g_scenario.isEmpty()) {
+            std::unique_ptr<QMessageBox> box(makeMessageBox(request));
+            QString name = QStringLiteral("message-") + g_scenario;
+            if (++count_ > 1) {
+                name += QLatin1Char('-') + QString::number(count_);
+            }
+            save(*box, name);
+        }
+        return IDOK;
+    }
+    void nextScenario(const QString& scenario)
+    {
+        g_scenario = scenario;
+        count_ = 0;
+    }
+
+private:
+    int count_ = 0;
+};
+
+class PictureSystemInfo final : public host::SystemInfoSource {
+public:
+    std::optional<std::string> dmiField(const std::string& field) override
+    {
+        if (field == "bios_version") {
+            return biosVersion;
+        }
+        return std::nullopt;
+    }
+    std::optional<std::string> osName() override { return std::string("Linux"); }
+    std::optional<std::string> biosVersion = std::string("R1.07.0");
+};
+
+class Scene {
+public:
+    explicit Scene(PictureSystemInfo& info) : info_(info)
+    {
+        info_.biosVersion = std::string("R1.07.0");
+    }
+    ~Scene()
+    {
+        host::setIpmiEndpoint(nullptr);
+        scope_.reset();
+        bmc_.reset();
+    }
+
+    sim::Bmc& simulate(const std::string& profile, const std::string& productId = {})
+    {
+        scope_.reset();
+        sim::Options options;
+        options.profile = profile;
+        options.productId = productId;
+        std::string error;
+        bmc_ = sim::Bmc::create(options, &error);
+        if (!bmc_) {
+            std::fprintf(stderr, "corvane-render-dialogs: simulator: %s\n", error.c_str());
+            std::exit(1);
+        }
+        scope_ = std::make_unique<sim::SimEndpointScope>(*bmc_);
+        resetProgramState();
+        releaseSingleInstance();
+        return *bmc_;
+    }
+
+private:
+    PictureSystemInfo& info_;
+    std::unique_ptr<sim::Bmc> bmc_;
+    std::unique_ptr<sim::SimEndpointScope> scope_;
+};
+
+sim::Fault failAlways(uint8_t netfn, uint8_t command)
+{
+    sim::Fault fault;
+    fault.netfn = netfn;
+    fault.command = command;
+    fault.completionCode = 0xC1;
+    fault.times = -1;
+    return fault;
+}
+
+void writeRegistry(const std::string& path, const std::string& stage)
+{
+    std::ofstream out(path, std::ios::trunc);
+    out << "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"" << stage << "\"\n\"DebugMode\"=\"0\"\n";
+    out << "[SYSTEM\\CurrentControlSet\\Services\\VYRRAS\\Parameters]\n"
+           "\"WDTEnable\"=dword:00000001\n\"WDTCountValue\"=dword:0000012c\n\"WDTPollingTime\"=dword:0000002d\n"
+           "\"WDTTimeoutAction\"=dword:00000021\n\"WDTPreTimeoutInterval\"=dword:0000000a\n"
+           "\"SDMonitorEnable\"=dword:00000001\n\"SDCountValue\"=dword:00000384\n\"SDTimeoutAction\"=dword:00000002\n";
+    out << "[SYSTEM\\CurrentControlSet\\Services\\VYRRAS\\Parameters\\default]\n"
+           "\"WDTCountValueMax\"=dword:00000258\n\"WDTCountValueMin\"=dword:000000b4\n"
+           "\"WDTPollingTimeMax\"=dword:0000003c\n\"WDTPollingTimeMin\"=dword:0000001e\n"
+           "\"SDCountValueMax\"=dword:00001770\n\"SDCountValueMin\"=dword:0000012c\n";
+}
+
+void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo& info)
+{
+    texts::setLanguage(lcid);
+    g_language = lcid == texts::kLcidJapanese ? QStringLiteral("ja") : QStringLiteral("en");
+    ::setenv("LANG", lcid == texts::kLcidJapanese ? "ja_JP.UTF-8" : "en_US.UTF-8", 1);
+    const auto start = [] {
+        CQLXAgentApp app;
+        app.InitInstance();
+    };
+
+    {   // The main menus, as start-up opens them.
+        Scene scene(info);
+        scene.simulate("standard");
+        messages.nextScenario({});
+        start();
+        scene.simulate("standard").addFault(failAlways(0x3E, 0xAA));
+        g_variant = QStringLiteral("no-battery");
+        start();
+        scene.simulate("pesca", "0700");
+        start();
+        scene.simulate("pesca", "060C");
+        g_variant = QStringLiteral("no-monitoring");
+        start();
+        scene.simulate("dyad");
+        start();
+        scene.simulate("brevon");
+        start();
+    }
+    {   // The dialogs the menus open.
+        Scene scene(info);
+        scene.simulate("standard");
+        initializeCorvane(0);
+        CBMCMenuDlg(nullptr).DoModal();
+        CAboutDlg(nullptr).DoModal();
+        scene.simulate("pesca", "0700");
+        initializeCorvane(0);
+        CMonitoringMenu(nullptr).DoModal();
+        CMonitoringWdt(nullptr).DoModal();
+        CMonitoringShutdown(nullptr).DoModal();
+        scene.simulate("brevon");
+        initializeCorvane(0);
+        COrvisMngDlg(nullptr).DoModal();
+    }
+    {   // Message boxes of the checks.
+        Scene scene(info);
+        auto& bmc = scene.simulate("standard");
+        bmc.addFault(failAlways(0x06, 0x01));
+        messages.nextScenario(QStringLiteral("start-unidentified"));
+        start();
+
+        scene.simulate("standard");
+        initializeCorvane(0);
+        info.biosVersion.reset();
+        messages.nextScenario(QStringLiteral("menu-bios-version"));
+        {
+            CMainMenuDlg menu;
+            menu.initialise();
+        }
+        info.biosVersion = std::string("R1.07.0");
+        releaseSingleInstance();
+
+        messages.nextScenario(QStringLiteral("menu-initialise"));
+        CMainMenuDlg::runInitialization(nullptr);
+
+        scene.simulate("pesca", "0700");
+        initializeCorvane(0);
+        messages.nextScenario(QStringLiteral("wdt-timeout"));
+        {
+            CMonitoringWdt dialog;
+            dialog.initialise();
+            dialog.item<QLineEdit>(CMonitoringWdt::IDC_TIMEOUT)->setText(QStringLiteral("900"));
+            dialog.button(CMonitoringWdt::IDC_APPLY)->click();
+        }
+        scene.simulate("brevon");
+        initializeCorvane(0);
+        messages.nextScenario(QStringLiteral("orvis-key"));
+        {
+            COrvisMngDlg dialog;
+            dialog.initialise();
+            dialog.item<QLineEdit>(COrvisMngDlg::IDC_KEY)->setText(QStringLiteral("key-1"));
+            dialog.button(COrvisMngDlg::IDC_APPLY)->click();
+        }
+        messages.nextScenario({});
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2 || argv[1][0] == '-') {
+        std::fprintf(stderr, "usage: corvane-render-dialogs OUTDIR\n"
+                             "Renders every dialog and the message boxes of its checks to PNG files\n"
+                             "in English and Japanese (run with QT_QPA_PLATFORM=offscreen).\n");
+        return 2;
+    }
+    QApplication application(argc, argv);
+    g_outDir = QString::fromLocal8Bit(argv[1]);
+    if (!QDir().mkpath(g_outDir)) {
+        std::fprintf(stderr, "corvane-render-dialogs: cannot create %s\n", argv[1]);
+        return 1;
+    }
+
+    // A staging installation of our own: registry store, logs, lock folder.
+    QTemporaryDir work;
+    const std::string stage = (work.path() + QStringLiteral("/stage")).toStdString();
+    QDir().mkpath(QString::fromStdString(stage) + QStringLiteral("/logs"));
+    QDir().mkpath(work.path() + QStringLiteral("/locks"));
+    const std::string registryPath = (work.path() + QStringLiteral("/registry")).toStdString();
+    writeRegistry(registryPath, stage);
+    ::setenv("CORVANE_REGISTRY", registryPath.c_str(), 1);
+    ::setenv("CORVANE_LOCK_DIR", (work.path() + QStringLiteral("/locks")).toUtf8().constData(), 1);
+
+    host::ScopedVirtualClock clock;  // the simulated BMC's waits cost no time
+    PictureSystemInfo info;
+    host::setSystemInfo(&info);
+    PictureRunner runner;
+    setModalRunner(&runner);
+    PictureMessages messages;
+    setMessageService(&messages);
+
+    for (uint32_t lcid : {texts::kLcidEnglish, texts::kLcidJapanese}) {
+        renderLanguage(lcid, messages, info);
+    }
+
+    setMessageService(nullptr);
+    setModalRunner(nullptr);
+    host::setSystemInfo(nullptr);
+    for (const QString& path : g_written) {
+        std::printf("%s\n", qPrintable(path));
+    }
+    return g_written.empty() ? 1 : 0;
+}

@@ -1,5 +1,7 @@
 #include "startup/message_service.h"
 
+#include <memory>
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -11,27 +13,10 @@ class QtMessageService final : public MessageService {
 public:
     int show(const MessageRequest& request) override
     {
-        QMessageBox box(request.parent);
-        box.setWindowTitle(request.caption);
-        box.setText(texts::forDisplay(request.text));
-        switch (request.icon) {
-        case MsgIcon::Information: box.setIcon(QMessageBox::Information); break;
-        case MsgIcon::Warning: box.setIcon(QMessageBox::Warning); break;
-        case MsgIcon::Error: box.setIcon(QMessageBox::Critical); break;
-        case MsgIcon::Question: box.setIcon(QMessageBox::Question); break;
-        case MsgIcon::None: break;
-        }
-        QPushButton* ok = box.addButton(T("Common.OK"), QMessageBox::AcceptRole);
-        QPushButton* cancel = nullptr;
-        if (request.buttons == MsgButtons::OkCancel) {
-            cancel = box.addButton(T("Common.Cancel"), QMessageBox::RejectRole);
-            box.setEscapeButton(cancel);
-        } else {
-            box.setEscapeButton(ok);
-        }
-        box.setDefaultButton(request.defaultCancel && cancel != nullptr ? cancel : ok);
-        box.exec();
-        return box.clickedButton() == ok ? IDOK : IDCANCEL;
+        std::unique_ptr<QMessageBox> box(makeMessageBox(request));
+        box->exec();
+        QAbstractButton* clicked = box->clickedButton();
+        return clicked != nullptr && box->buttonRole(clicked) == QMessageBox::AcceptRole ? IDOK : IDCANCEL;
     }
 };
 
@@ -39,6 +24,30 @@ QtMessageService g_qtService;
 MessageService* g_service = nullptr;
 
 } // namespace
+
+QMessageBox* makeMessageBox(const MessageRequest& request)
+{
+    auto* box = new QMessageBox(request.parent);
+    box->setWindowTitle(request.caption);
+    box->setText(texts::forDisplay(request.text));
+    switch (request.icon) {
+    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
+    case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
+    case MsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
+    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
+    case MsgIcon::None: break;
+    }
+    QPushButton* ok = box->addButton(T("Common.OK"), QMessageBox::AcceptRole);
+    QPushButton* cancel = nullptr;
+    if (request.buttons == MsgButtons::OkCancel) {
+        cancel = box->addButton(T("Common.Cancel"), QMessageBox::RejectRole);
+        box->setEscapeButton(cancel);
+    } else {
+        box->setEscapeButton(ok);
+    }
+    box->setDefaultButton(request.defaultCancel && cancel != nullptr ? cancel : ok);
+    return box;
+}
 
 MessageService& messageService()
 {

@@ -33,6 +33,11 @@ MessageService& messageService();
 // Installs a service (not owned; nullptr restores the message box).
 void setMessageService(MessageService* service);
 
+// The message box the program shows for a request (also used to render the
+// boxes to pictures). Its result: the OK button is the accept role.
+class QMessageBox;
+QMessageBox* makeMessageBox(const MessageRequest& request);
+
 // Shows a box with caption string 6000 ("Corvane").
 int messageBox(QWidget* parent, const QString& text, MsgIcon icon, MsgButtons buttons = MsgButtons::Ok,
                bool defaultCancel = false);
