@@ -57,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, NetworkRoundTrip,
                                            ProfileCase{"standard2", "", 2, false},
                                            ProfileCase{"brevon", "", 2, false},
                                            ProfileCase{"dyad1", "", 2, false},
+                                           ProfileCase{"dyad2", "", 2, false},
                                            ProfileCase{"pesca", "071B", 2, true},
                                            ProfileCase{"pesca", "071B", 81, false}),
                          [](const auto& info) {
