@@ -61,7 +61,7 @@ TEST_F(Messaging, SendMessageChecksBothChecksumsAndTheTarget) {
     Bytes badFirst = kSendToNodeManager;
     badFirst[5] ^= 1;
     Bytes badSecond = kSendToNodeManager;
-    badSecond.back() ^= 1;
+    badSecond[12] ^= 1;  // the second checksum
     Bytes nobody = kSendToNodeManager;
     nobody[3] = 0x2E;
     nobody[5] = static_cast<uint8_t>(-(0x2E + 0xB8));

@@ -3,6 +3,7 @@
 // IPMI endpoint, and the configuration transfer driven byte by byte.
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -109,11 +110,12 @@ inline WriteOutcome writeSection(const Transact& tx, uint8_t section, const std:
     size_t offset = 0;
     do {
         const size_t size = std::min<size_t>(16, text.size() - offset);
-        Bytes request{0xF8, 0x34, 0x01, handle, static_cast<uint8_t>(offset),
-                      static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset >> 16),
-                      static_cast<uint8_t>(offset >> 24)};
-        request.insert(request.end(), text.begin() + static_cast<long>(offset),
-                       text.begin() + static_cast<long>(offset + size));
+        Bytes request(8 + size);
+        const uint8_t header[8] = {0xF8, 0x34, 0x01, handle, static_cast<uint8_t>(offset),
+                                   static_cast<uint8_t>(offset >> 8), static_cast<uint8_t>(offset >> 16),
+                                   static_cast<uint8_t>(offset >> 24)};
+        std::copy_n(header, 8, request.begin());
+        std::copy_n(text.data() + offset, size, request.begin() + 8);
         out.requestLengths.push_back(request.size());
         if (completion(tx(code, request)) != 0) failed = true;
         offset += 16;
