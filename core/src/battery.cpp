@@ -92,6 +92,24 @@ uint8_t packSelector(uint8_t selector, size_t pack)
     return static_cast<uint8_t>(selector + (pack == 0 ? 0 : kPack2Offset));
 }
 
+// Calls `read(pack, index)` for each connected pack, pack 1 first: the first
+// failure ends the walk and is returned; 0 when every call succeeded.
+template <typename ReadPack>
+int forEachConnectedPack(BatteryPackInfo& info, ReadPack read)
+{
+    for (size_t index = 0; index < 2; ++index) {
+        BatteryPack& pack = info.pack[index];
+        if (!connected(pack)) {
+            continue;
+        }
+        const int result = read(pack, index);
+        if (result != 0) {
+            return result;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 CORVANE_EXTERN_C_BEGIN
@@ -318,11 +336,7 @@ CORVANE_EXPORT int32_t get_BatteryPackStatusInfo(BatteryPackInfo* info)
     if (info == nullptr) {
         return -1;
     }
-    for (size_t index = 0; index < 2; ++index) {
-        BatteryPack& pack = info->pack[index];
-        if (!connected(pack)) {
-            continue;
-        }
+    return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
         const int result = readItem(packSelector(kSelPackStatus, index), 3, response);
         if (result != 0) {
@@ -340,8 +354,8 @@ CORVANE_EXPORT int32_t get_BatteryPackStatusInfo(BatteryPackInfo* info)
             pack.chargeState = (second & 0x80) ? 2 : 3;
         }
         pack.replaceFlag = (first & 0x80) ? 0 : 1;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int32_t get_BatteryPackChargeInfo(BatteryPackInfo* info)
@@ -350,11 +364,7 @@ CORVANE_EXPORT int32_t get_BatteryPackChargeInfo(BatteryPackInfo* info)
     if (info == nullptr) {
         return -1;
     }
-    for (size_t index = 0; index < 2; ++index) {
-        BatteryPack& pack = info->pack[index];
-        if (!connected(pack)) {
-            continue;
-        }
+    return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
         int result = readItem(packSelector(kSelPackCharge, index), 3, response);
         if (result != 0) {
@@ -369,8 +379,8 @@ CORVANE_EXPORT int32_t get_BatteryPackChargeInfo(BatteryPackInfo* info)
         const uint16_t capacity = value16(response, 1);
         putNumber(pack.capacity, capacity);
         putNumber(pack.remainingCapacity, static_cast<uint64_t>(percent) * capacity / 100);
-    }
-    return 0;
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int32_t get_BatteryPackVoltageInfo(BatteryPackInfo* info)
@@ -379,19 +389,14 @@ CORVANE_EXPORT int32_t get_BatteryPackVoltageInfo(BatteryPackInfo* info)
     if (info == nullptr) {
         return -1;
     }
-    for (size_t index = 0; index < 2; ++index) {
-        BatteryPack& pack = info->pack[index];
-        if (!connected(pack)) {
-            continue;
-        }
+    return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
         const int result = readItem(packSelector(kSelPackVoltage, index), 5, response);
-        if (result != 0) {
-            return result;
+        if (result == 0) {
+            std::snprintf(pack.voltage, sizeof(pack.voltage), "%" PRIu32, value32(response, 1));
         }
-        std::snprintf(pack.voltage, sizeof(pack.voltage), "%" PRIu32, value32(response, 1));
-    }
-    return 0;
+        return result;
+    });
 }
 
 CORVANE_EXPORT int32_t get_BatteryPackCurrentInfo(BatteryPackInfo* info)
@@ -400,20 +405,15 @@ CORVANE_EXPORT int32_t get_BatteryPackCurrentInfo(BatteryPackInfo* info)
     if (info == nullptr) {
         return -1;
     }
-    for (size_t index = 0; index < 2; ++index) {
-        BatteryPack& pack = info->pack[index];
-        if (!connected(pack)) {
-            continue;
-        }
+    return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
         const int result = readItem(packSelector(kSelPackCurrent, index), 5, response);
-        if (result != 0) {
-            return result;
+        if (result == 0) {
+            std::snprintf(pack.current, sizeof(pack.current), "%" PRId32,
+                          static_cast<int32_t>(value32(response, 1)));
         }
-        std::snprintf(pack.current, sizeof(pack.current), "%" PRId32,
-                      static_cast<int32_t>(value32(response, 1)));
-    }
-    return 0;
+        return result;
+    });
 }
 
 CORVANE_EXPORT int32_t get_BatteryPackSerialNumInfo(BatteryPackInfo* info)
@@ -422,11 +422,7 @@ CORVANE_EXPORT int32_t get_BatteryPackSerialNumInfo(BatteryPackInfo* info)
     if (info == nullptr) {
         return -1;
     }
-    for (size_t index = 0; index < 2; ++index) {
-        BatteryPack& pack = info->pack[index];
-        if (!connected(pack)) {
-            continue;
-        }
+    return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
         int result = readItem(packSelector(kSelPackDate, index), 3, response);
         if (result != 0) {
@@ -439,8 +435,8 @@ CORVANE_EXPORT int32_t get_BatteryPackSerialNumInfo(BatteryPackInfo* info)
         }
         std::snprintf(pack.serial, sizeof(pack.serial), "%d%02d%02d_%d", (date >> 9) + 1980,
                       (date >> 5) & 0x0F, date & 0x1F, value16(response, 1));
-    }
-    return 0;
+        return 0;
+    });
 }
 
 CORVANE_EXPORT int32_t get_BatteryPackInfo(BatteryPackInfo* info)
@@ -475,18 +471,13 @@ CORVANE_EXPORT int32_t get_BatteryPackInfo(BatteryPackInfo* info)
         {0x61, [](BatteryPack& p) { return p.batteryType; }, true},
     }};
     for (const Item& item : items) {
-        for (size_t index = 0; index < 2; ++index) {
-            BatteryPack& pack = info->pack[index];
-            if (!connected(pack)) {
-                continue;
-            }
+        const int result = forEachConnectedPack(*info, [&item](BatteryPack& pack, size_t index) {
             char* field = item.field(pack);
             const uint8_t selector = packSelector(item.selector, index);
-            const int result = item.text ? get_BatteryStrInfo(field, selector)
-                                         : get_BatteryNumInfo(field, selector);
-            if (result != 0) {
-                return result;
-            }
+            return item.text ? get_BatteryStrInfo(field, selector) : get_BatteryNumInfo(field, selector);
+        });
+        if (result != 0) {
+            return result;
         }
     }
     return 0;
