@@ -88,3 +88,95 @@ QString rangeText(int64_t min, int64_t max)
 }
 
 } // namespace monitoring
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+
+#include "startup/message_service.h"
+
+CMonitoringDialog::CMonitoringDialog(QWidget* parent) : CDialogBase(parent) {}
+
+void CMonitoringDialog::addTemplate(int enableId, const QString& enableCaption, std::initializer_list<NumberRow> rows,
+                                    int actionAtId, int actionAfterId)
+{
+    const int labelWidth = 170;
+    const int field = 200;
+    addCheck(enableId, enableCaption, QRect(20, 14, 380, 26));
+    int y = 52;
+    for (const NumberRow& row : rows) {
+        addStatic(0, row.label, QRect(40, y, labelWidth - 20, 26));
+        addEdit(row.editId, QRect(field, y, 64, 26));
+        addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 66, 26));
+        addStatic(row.rangeId, row.range, QRect(field + 142, y, 110, 26));
+        y += 34;
+    }
+    addStatic(0, T("Monitoring.ActionAtTimeout"), QRect(40, y, labelWidth - 10, 26));
+    addCombo(actionAtId, monitoring::actionAtItems(), QRect(field, y, 160, 26));
+    y += 34;
+    addStatic(0, T("Monitoring.ActionAfterTimeout"), QRect(40, y, labelWidth - 10, 26));
+    addCombo(actionAfterId, monitoring::actionAfterItems(), QRect(field, y, 160, 26));
+    y += 48;
+    addButton(IDC_APPLY, T("Common.Apply"), QRect(260, y, 90, 28))->setDefault(true);
+    addButton(IDC_CANCEL, T("Common.Cancel"), QRect(360, y, 90, 28));
+    setClientSize(470, y + 28 + 16);
+
+    connect(button(IDC_APPLY), &QPushButton::clicked, this, [this] { OnOK(); });
+    connect(button(IDC_CANCEL), &QPushButton::clicked, this, [this] { OnCancel(); });
+}
+
+void CMonitoringDialog::showNumberRow(int editId, int rangeId, uint32_t value, int64_t min, int64_t max)
+{
+    monitoring::showNumber(item<QLineEdit>(editId), value, max);
+    item<QLabel>(rangeId)->setText(monitoring::rangeText(min, max));
+}
+
+void CMonitoringDialog::showAction(int actionAtId, int actionAfterId, uint32_t value)
+{
+    const monitoring::TimeoutAction action = monitoring::decodeAction(value);
+    item<QComboBox>(actionAtId)->setCurrentIndex(action.atTimeout);
+    item<QComboBox>(actionAfterId)->setCurrentIndex(action.afterTimeout);
+}
+
+uint32_t CMonitoringDialog::selectedAction(int actionAtId, int actionAfterId) const
+{
+    monitoring::TimeoutAction action;
+    action.atTimeout = item<QComboBox>(actionAtId)->currentIndex();
+    action.afterTimeout = item<QComboBox>(actionAfterId)->currentIndex();
+    return monitoring::encodeAction(action);
+}
+
+bool CMonitoringDialog::takeNumber(int editId, int64_t min, int64_t max, int messageId, bool enabled,
+                                   uint32_t& value)
+{
+    QLineEdit* edit = item<QLineEdit>(editId);
+    if (enabled) {
+        if (!monitoring::parseInRange(edit->text(), min, max, value)) {
+            messageBox(this, texts::format(messageId, static_cast<int>(min), static_cast<int>(max)),
+                       MsgIcon::Warning);
+            edit->setFocus();
+            return false;
+        }
+        return true;
+    }
+    uint32_t typed = 0;
+    if (monitoring::parseInRange(edit->text(), min, max, typed)) {
+        value = typed;
+    }
+    return true;
+}
+
+bool CMonitoringDialog::confirmApply()
+{
+    return messageBox(this, T(5460), MsgIcon::Question, MsgButtons::OkCancel, true) == IDOK;
+}
+
+void CMonitoringDialog::finishApply(bool stored)
+{
+    if (!stored) {
+        messageBox(this, T(6293), MsgIcon::Warning);
+        return;
+    }
+    EndDialog(IDOK);
+}

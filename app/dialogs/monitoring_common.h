@@ -1,9 +1,13 @@
 #pragma once
 // What the watchdog and shutdown-monitoring dialogs share: the timeout
-// action encoding and the checks of the number fields.
+// action encoding, the checks of the number fields, and their base
+// CMonitoringDialog with the common template and Apply steps.
 #include <cstdint>
+#include <initializer_list>
 
 #include <QString>
+
+#include "dialogs/dialog_base.h"
 
 namespace monitoring {
 
@@ -47,3 +51,49 @@ QStringList actionAfterItems();
 QString rangeText(int64_t min, int64_t max);
 
 } // namespace monitoring
+
+// The base of the watchdog and shutdown-monitoring dialogs: their common
+// template and the steps of showing and applying the values.
+class CMonitoringDialog : public CDialogBase {
+    Q_OBJECT
+public:
+    enum : int {
+        IDC_APPLY = 1,
+        IDC_CANCEL = 2,
+    };
+
+protected:
+    explicit CMonitoringDialog(QWidget* parent = nullptr);
+
+    // One number row of the template: label, field, "seconds" and the range.
+    struct NumberRow {
+        int editId;
+        QString label;
+        int rangeId;
+        QString range;
+    };
+    // The template: the enable check box, the number rows, the two action
+    // lists and Apply / Cancel (wired to OnOK and OnCancel).
+    void addTemplate(int enableId, const QString& enableCaption, std::initializer_list<NumberRow> rows,
+                     int actionAtId, int actionAfterId);
+
+    // Shows a value in a number row: the field (input limited to the digits
+    // of `max`) and "(min - max)".
+    void showNumberRow(int editId, int rangeId, uint32_t value, int64_t min, int64_t max);
+    // Shows a stored timeout action in the two lists.
+    void showAction(int actionAtId, int actionAfterId, uint32_t value);
+    // The stored form of the action the two lists show.
+    uint32_t selectedAction(int actionAtId, int actionAfterId) const;
+
+    // The number of a field on Apply. Switched on, a field that is not a
+    // number within [min, max] shows message `messageId` with the range, takes
+    // the focus and gives false. Switched off, the field is not checked; only
+    // a valid number replaces `value` (the value read), so nothing unusable is
+    // stored.
+    bool takeNumber(int editId, int64_t min, int64_t max, int messageId, bool enabled, uint32_t& value);
+    // The question before anything is stored: true for OK.
+    bool confirmApply();
+    // The end of Apply: the dialog ends when everything was stored; otherwise
+    // a warning, and the dialog stays.
+    void finishApply(bool stored);
+};

@@ -4,14 +4,13 @@
 #include <array>
 
 #include "corvane/host.h"
-#include "dialogs/dialog_base.h"
+#include "dialogs/monitoring_common.h"
 
-class CMonitoringShutdown : public CDialogBase {
+class CMonitoringShutdown : public CMonitoringDialog {
     Q_OBJECT
 public:
+    // Apply and Cancel are CMonitoringDialog's IDC_APPLY and IDC_CANCEL.
     enum : int {
-        IDC_APPLY = 1,
-        IDC_CANCEL = 2,
         IDC_ENABLE = 12115,
         IDC_ACTION_AT = 12116,
         IDC_ACTION_AFTER = 12117,

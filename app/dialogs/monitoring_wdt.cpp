@@ -1,12 +1,8 @@
 #include "dialogs/monitoring_wdt.h"
 
 #include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include <QWidget>
 
-#include "dialogs/monitoring_common.h"
 #include "dialogs/program_icon.h"
 #include "resources/texts.h"
 #include "startup/message_service.h"
@@ -15,36 +11,14 @@
 using monitoring::kDefaultKey;
 using monitoring::kParametersKey;
 
-CMonitoringWdt::CMonitoringWdt(QWidget* parent) : CDialogBase(parent)
+CMonitoringWdt::CMonitoringWdt(QWidget* parent) : CMonitoringDialog(parent)
 {
     setWindowTitle(T("CMonitoringWdt.Caption"));
-    const int labelWidth = 170;
-    const int field = 200;
-    addCheck(IDC_ENABLE, T("CMonitoringWdt.12126"), QRect(20, 14, 380, 26));
-    int y = 52;
-    addStatic(0, T("Monitoring.Timeout"), QRect(40, y, labelWidth - 20, 26));
-    addEdit(IDC_TIMEOUT, QRect(field, y, 64, 26));
-    addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 66, 26));
-    addStatic(IDC_TIMEOUT_RANGE, T("CMonitoringWdt.12139"), QRect(field + 142, y, 110, 26));
-    y += 34;
-    addStatic(0, T("Monitoring.Interval"), QRect(40, y, labelWidth - 20, 26));
-    addEdit(IDC_INTERVAL, QRect(field, y, 64, 26));
-    addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 66, 26));
-    addStatic(IDC_INTERVAL_RANGE, T("CMonitoringWdt.12140"), QRect(field + 142, y, 110, 26));
-    y += 34;
-    addStatic(0, T("Monitoring.ActionAtTimeout"), QRect(40, y, labelWidth - 10, 26));
-    addCombo(IDC_ACTION_AT, monitoring::actionAtItems(), QRect(field, y, 160, 26));
-    y += 34;
-    addStatic(0, T("Monitoring.ActionAfterTimeout"), QRect(40, y, labelWidth - 10, 26));
-    addCombo(IDC_ACTION_AFTER, monitoring::actionAfterItems(), QRect(field, y, 160, 26));
-    y += 48;
-    addButton(IDC_APPLY, T("Common.Apply"), QRect(260, y, 90, 28))->setDefault(true);
-    addButton(IDC_CANCEL, T("Common.Cancel"), QRect(360, y, 90, 28));
-    setClientSize(470, y + 28 + 16);
-
+    addTemplate(IDC_ENABLE, T("CMonitoringWdt.12126"),
+                {{IDC_TIMEOUT, T("Monitoring.Timeout"), IDC_TIMEOUT_RANGE, T("CMonitoringWdt.12139")},
+                 {IDC_INTERVAL, T("Monitoring.Interval"), IDC_INTERVAL_RANGE, T("CMonitoringWdt.12140")}},
+                IDC_ACTION_AT, IDC_ACTION_AFTER);
     connect(item<QCheckBox>(IDC_ENABLE), &QCheckBox::toggled, this, &CMonitoringWdt::OnBnClickedEnable);
-    connect(button(IDC_APPLY), &QPushButton::clicked, this, [this] { OnOK(); });
-    connect(button(IDC_CANCEL), &QPushButton::clicked, this, [this] { OnCancel(); });
 
     // The watchdog batch with its presets.
     const auto set = [this](Record record, const char* key, const char* name, uint32_t preset) {
@@ -71,14 +45,10 @@ void CMonitoringWdt::OnInitDialog()
     }
     const auto value = [this](Record record) { return m_records[record].value; };
     item<QCheckBox>(IDC_ENABLE)->setChecked(value(WDTEnable) == 1);
-    monitoring::showNumber(item<QLineEdit>(IDC_TIMEOUT), value(WDTCountValue), value(WDTCountValueMax));
-    monitoring::showNumber(item<QLineEdit>(IDC_INTERVAL), value(WDTPollingTime), value(WDTPollingTimeMax));
-    item<QLabel>(IDC_TIMEOUT_RANGE)->setText(monitoring::rangeText(value(WDTCountValueMin), value(WDTCountValueMax)));
-    item<QLabel>(IDC_INTERVAL_RANGE)->setText(
-        monitoring::rangeText(value(WDTPollingTimeMin), value(WDTPollingTimeMax)));
-    const monitoring::TimeoutAction action = monitoring::decodeAction(value(WDTTimeoutAction));
-    item<QComboBox>(IDC_ACTION_AT)->setCurrentIndex(action.atTimeout);
-    item<QComboBox>(IDC_ACTION_AFTER)->setCurrentIndex(action.afterTimeout);
+    showNumberRow(IDC_TIMEOUT, IDC_TIMEOUT_RANGE, value(WDTCountValue), value(WDTCountValueMin), value(WDTCountValueMax));
+    showNumberRow(IDC_INTERVAL, IDC_INTERVAL_RANGE, value(WDTPollingTime), value(WDTPollingTimeMin),
+                  value(WDTPollingTimeMax));
+    showAction(IDC_ACTION_AT, IDC_ACTION_AFTER, value(WDTTimeoutAction));
     OnBnClickedEnable();
 }
 
@@ -104,40 +74,15 @@ void CMonitoringWdt::OnOK()
     const int64_t pollMax = value(WDTPollingTimeMax);
     uint32_t count = value(WDTCountValue);
     uint32_t polling = value(WDTPollingTime);
-    QLineEdit* timeoutEdit = item<QLineEdit>(IDC_TIMEOUT);
-    QLineEdit* intervalEdit = item<QLineEdit>(IDC_INTERVAL);
-    if (enabled) {
-        if (!monitoring::parseInRange(timeoutEdit->text(), countMin, countMax, count)) {
-            messageBox(this, texts::format(6291, static_cast<int>(countMin), static_cast<int>(countMax)),
-                       MsgIcon::Warning);
-            timeoutEdit->setFocus();
-            return;
-        }
-        if (!monitoring::parseInRange(intervalEdit->text(), pollMin, pollMax, polling)) {
-            messageBox(this, texts::format(6292, static_cast<int>(pollMin), static_cast<int>(pollMax)),
-                       MsgIcon::Warning);
-            intervalEdit->setFocus();
-            return;
-        }
-    } else {
-        // Switched off, the fields are not checked; only a valid number
-        // replaces the value read, so nothing unusable is stored.
-        uint32_t typed = 0;
-        if (monitoring::parseInRange(timeoutEdit->text(), countMin, countMax, typed)) {
-            count = typed;
-        }
-        if (monitoring::parseInRange(intervalEdit->text(), pollMin, pollMax, typed)) {
-            polling = typed;
-        }
-    }
-    if (messageBox(this, T(5460), MsgIcon::Question, MsgButtons::OkCancel, true) != IDOK) {
+    if (!takeNumber(IDC_TIMEOUT, countMin, countMax, 6291, enabled, count) ||
+        !takeNumber(IDC_INTERVAL, pollMin, pollMax, 6292, enabled, polling)) {
         return;
     }
-    monitoring::TimeoutAction action;
-    action.atTimeout = item<QComboBox>(IDC_ACTION_AT)->currentIndex();
-    action.afterTimeout = item<QComboBox>(IDC_ACTION_AFTER)->currentIndex();
+    if (!confirmApply()) {
+        return;
+    }
     const uint32_t enable = enabled ? 1 : 0;
-    const uint32_t timeoutAction = monitoring::encodeAction(action);
+    const uint32_t timeoutAction = selectedAction(IDC_ACTION_AT, IDC_ACTION_AFTER);
 
     bool stored = setRegstory(kParametersKey, "WDTEnable", &enable) == 0 &&
                   setRegstory(kParametersKey, "WDTCountValue", &count) == 0 &&
@@ -156,9 +101,5 @@ void CMonitoringWdt::OnOK()
         settings.WDTPollingTimeMax = static_cast<int32_t>(pollMax);
         stored = setWDTDriver(settings) == 0;
     }
-    if (!stored) {
-        messageBox(this, T(6293), MsgIcon::Warning);
-        return;
-    }
-    EndDialog(IDOK);
+    finishApply(stored);
 }
