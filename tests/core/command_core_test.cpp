@@ -50,7 +50,7 @@ TEST_F(CoreTest, RetryRulesPerCompletionCode)
          Bytes{7, 0x18, 0x40, 0xD5}},
         {"other code then success", {0x18, 0x01}, fault(0x06, 0x01, 0xC3, 3), 0, 4, {}, 3,
          Bytes{7, 0x18, 0x01, 0xC3}},
-        {"transport failure", {0x18, 0x01}, noAnswer(), -1, 3, {500, 500}, 0, std::nullopt},
+        {"transport failure", {0x18, 0x01}, noAnswer(), -1, 3, {500, 500, 500}, 0, std::nullopt},
     };
     for (const Case& c : cases) {
         simulate("standard");

@@ -118,10 +118,10 @@ TEST_F(TransportTest, SmbiosQuery)
     EXPECT_EQ(returned, 256u);
     EXPECT_STREQ(reinterpret_cast<const char*>(&out[84]), "R1.2.3");
 
-    // Nothing known: three attempts 500 ms apart, then -3.
+    // Nothing known: three attempts, each failure followed by 500 ms, then -3.
     dmi.version.reset();
     EXPECT_EQ(smbiosAccess(IOCTL_SMBIOS_QUERY, in, 8, out.data(), 256, &returned), -3);
-    EXPECT_EQ(clock_->waits(), (std::vector<uint32_t>{500, 500}));
+    EXPECT_EQ(clock_->waits(), (std::vector<uint32_t>{500, 500, 500}));
     host::setSystemInfo(nullptr);
 }
 

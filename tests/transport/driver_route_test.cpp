@@ -82,7 +82,7 @@ TEST_F(TransportTest, ResponseIsCutAtTheCallersCapacity)
         EXPECT_EQ(response[i], 0xEE) << "byte " << i << " past the capacity was written";
 }
 
-TEST_F(TransportTest, DeviceThatNeverOpensFailsAfterThreeAttempts500msApart)
+TEST_F(TransportTest, DeviceThatNeverOpensFailsAfterThreeAttemptsEachFollowedBy500ms)
 {
     answerWith({});
     endpoint_->setAvailable(false);
@@ -91,21 +91,21 @@ TEST_F(TransportTest, DeviceThatNeverOpensFailsAfterThreeAttempts500msApart)
     uint32_t length = 99;
     EXPECT_EQ(ipmiAccess(IOCTL_IPMI_REQUEST, request, 2, response, 8, &length), -2);
     EXPECT_EQ(length, 0u);
-    EXPECT_EQ(clock_->waits(), (Waits{500, 500}));
+    EXPECT_EQ(clock_->waits(), (Waits{500, 500, 500}));
     EXPECT_TRUE(calls.empty());
 }
 
-TEST_F(TransportTest, RequestIsTriedThreeTimes500msApart)
+TEST_F(TransportTest, RequestIsTriedThreeTimesEachFailureFollowedBy500ms)
 {
     const uint8_t request[2] = {0x18, 0x01};
     uint8_t response[8];
     uint32_t length = 0;
 
-    // No answer at all: three attempts, then -3.
+    // No answer at all: three attempts, a wait after each, then -3.
     handler = nullptr;
     EXPECT_EQ(ipmiAccess(IOCTL_IPMI_REQUEST, request, 2, response, 8, &length), -3);
     EXPECT_EQ(calls.size(), 3u);
-    EXPECT_EQ(clock_->waits(), (Waits{500, 500}));
+    EXPECT_EQ(clock_->waits(), (Waits{500, 500, 500}));
 
     // One lost answer, then an answer: success after one wait.
     calls.clear();

@@ -136,8 +136,7 @@ CORVANE_EXPORT int32_t smbiosAccess(uint32_t code, const void* inRecord, uint32_
                 *returned = static_cast<uint32_t>(got);
                 return 0;
             }
-            if (attempt + 1 < kDeviceAttempts)
-                host::clock().sleepMs(kDeviceRetryWaitMs);
+            host::clock().sleepMs(kDeviceRetryWaitMs);  // after every failed query
         }
         return -3;
     } catch (...) {

@@ -15,8 +15,9 @@ namespace {
 
 RouteState g_route;
 
-// The driver route: the endpoint opened per request (3 attempts, 500 ms
-// apart), the request sent with 3 attempts, 500 ms apart.
+// The driver route: the endpoint opened per request (3 attempts), the
+// request sent with 3 attempts; every failed attempt is followed by a 500 ms
+// wait, the last one too.
 int32_t driverRoute(uint32_t code, std::span<const uint8_t> request, std::span<uint8_t> response,
                     uint32_t* responseLength)
 {
@@ -26,8 +27,7 @@ int32_t driverRoute(uint32_t code, std::span<const uint8_t> request, std::span<u
         connection = endpoint.open();
         if (connection)
             break;
-        if (attempt + 1 < kDeviceAttempts)
-            host::clock().sleepMs(kDeviceRetryWaitMs);
+        host::clock().sleepMs(kDeviceRetryWaitMs);
     }
     if (!connection) {
         accessLog("[ERROR] IPMI device open failed : %s", endpoint.describe().c_str());
@@ -39,8 +39,7 @@ int32_t driverRoute(uint32_t code, std::span<const uint8_t> request, std::span<u
             *responseLength = static_cast<uint32_t>(received);
             return 0;
         }
-        if (attempt + 1 < kDeviceAttempts)
-            host::clock().sleepMs(kDeviceRetryWaitMs);
+        host::clock().sleepMs(kDeviceRetryWaitMs);
     }
     accessLog("[ERROR] IPMI request failed : %s", endpoint.describe().c_str());
     return -3;
