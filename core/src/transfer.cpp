@@ -141,8 +141,9 @@ CORVANE_EXPORT int32_t getBmcBackupData(uint8_t section, char** document)
             result = -1;
             break;
         }
-        if (poll < kPreparePolls)
-            host::clock().sleepMs(kPollWaitMs);
+        // Every poll that finds the BMC still preparing is followed by a
+        // wait, the twentieth too.
+        host::clock().sleepMs(kPollWaitMs);
     }
     if (!ready && result == 0) {
         CORE_LOG("GetBmcBackupData retry count over : %d\n", kPreparePolls);
@@ -269,8 +270,8 @@ CORVANE_EXPORT int32_t setBmcBackupData(uint8_t section, const char* document)
                 result = -1;
                 break;
             }
-            if (poll < kCompletionPolls)
-                host::clock().sleepMs(kPollWaitMs);
+            // Still applying: a wait after every such poll, the last too.
+            host::clock().sleepMs(kPollWaitMs);
         }
         if (!done && result == 0) {
             CORE_LOG("setBmcBackup comp retry count over : %d\n", kCompletionPolls);

@@ -195,14 +195,14 @@ TEST_F(TransferTest, PrepareFailureAndTimeoutStillSendTheEndRequest)
     EXPECT_EQ(countRequests(0x35, 2), 0);
     EXPECT_EQ(logCount("GetBmcBackupData Prep error"), 1);
 
-    // Never ready: 20 polls 1000 ms apart, end request, -1.
+    // Never ready: 20 polls, each followed by 1000 ms, end request, -1.
     simulate("standard", "", 1000);
     clock_->clearWaits();
     raw = nullptr;
     EXPECT_EQ(getBmcBackupData(0, &raw), -1);
     std::free(raw);
     EXPECT_EQ(countRequests(0x35, 1), 20);
-    EXPECT_EQ(clock_->waits(), Waits(19, 1000));
+    EXPECT_EQ(clock_->waits(), Waits(20, 1000));
     EXPECT_EQ(countRequests(0x35, 3), 1);
     EXPECT_EQ(logCount("GetBmcBackupData retry count over : 20"), 1);
 }
@@ -298,7 +298,7 @@ TEST_F(TransferTest, DocumentWithoutLastChunkStopsAtTheSizeBound)
 
 TEST_F(TransferTest, CompletionPoll)
 {
-    // A 5-byte answer with state 0 is not "done": 90 polls, 89 waits, -1.
+    // A 5-byte answer with state 0 is not "done": 90 polls, 90 waits, -1.
     int polls = 0;
     uint8_t state = 0;
     size_t answerLength = 5;
@@ -315,7 +315,7 @@ TEST_F(TransferTest, CompletionPoll)
     });
     EXPECT_EQ(setBmcBackupData(0, "{}"), -1);
     EXPECT_EQ(polls, 90);
-    EXPECT_EQ(clock_->waits(), Waits(89, 1000));
+    EXPECT_EQ(clock_->waits(), Waits(90, 1000));
     EXPECT_EQ(logCount("setBmcBackup comp retry count over : 90"), 1);
 
     // A 4-byte answer with state 2 fails at once.
