@@ -150,10 +150,10 @@ int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* respons
             break;
         }
         if (code == kCcNodeBusy) {
-            if (attempt + 1 < kCommandAttempts) {
-                host::clock().sleepMs(kBusyWaitMs);
+            // Every busy answer costs 1000 ms, the tenth too.
+            host::clock().sleepMs(kBusyWaitMs);
+            if (attempt + 1 < kCommandAttempts)
                 continue;
-            }
             // Ten busy answers in a row are a failure, not a success.
             setAgentLastError(AGENT_ERROR_COMPLETION_CODE, request[0], request[1], code);
             CORE_LOG("node busy retry over CC:[%X]", code);

@@ -39,7 +39,7 @@ TEST_F(CoreTest, RetryRulesPerCompletionCode)
     };
     const Case cases[] = {
         {"2-byte response", {0x18, 0x01}, shortAnswer(), -1, 1, {}, 0, Bytes{6, 0x18, 0x01, 0x0F}},
-        {"ten busy answers", {0x18, 0x01}, fault(0x06, 0x01, 0xC0, -1), -1, 10, Waits(9, 1000), 0,
+        {"ten busy answers", {0x18, 0x01}, fault(0x06, 0x01, 0xC0, -1), -1, 10, Waits(10, 1000), 0,
          Bytes{7, 0x18, 0x01, 0xC0}},
         {"busy then success", {0x18, 0x01}, fault(0x06, 0x01, 0xC0, 4), 0, 5, Waits(4, 1000), 0, std::nullopt},
         {"0xD5, 5-byte application request", {0x18, 0x40, 1, 2, 3}, fault(0x06, 0x40, 0xD5, -1), -1, 1, {}, 0,
