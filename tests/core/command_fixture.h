@@ -1,9 +1,9 @@
 #pragma once
-// Fixture of the command core, identity and transfer tests: a temporary
-// folder for the registry store, the lock folder and the core log; the
-// virtual clock; fresh process-wide state of the core; and either a
-// simulated BMC of a chosen profile in process or a handler of the test's own
-// behind an in-process endpoint.
+// Fixture of the command core, identity and transfer tests: the shared
+// folder, clock and simulator set-up of SimFixture with the core log in the
+// folder; fresh process-wide state of the core; and either a simulated BMC of
+// a chosen profile in process or a handler of the test's own behind an
+// in-process endpoint.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -27,6 +27,7 @@
 #include "host/ipmi_endpoint.h"
 #include "identity_internal.h"
 #include "sim/bmc.h"
+#include "sim_fixture.h"
 
 namespace corvane {
 void resetIdentityState();
@@ -39,17 +40,13 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<uint8_t>;
 using Waits = std::vector<uint32_t>;
 
-class CoreTest : public ::testing::Test {
+class CoreTest : public SimFixture {
 protected:
+    CoreTest() : SimFixture("core") {}
+
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("corvane-core-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "locks");
-        ::setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
-        ::setenv("CORVANE_LOCK_DIR", (dir_ / "locks").c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
         corvane::resetCommandState();
         corvane::resetIdentityState();
         corvane::resetTransferState();
@@ -65,25 +62,19 @@ protected:
         corvane::resetCommandState();
         corvane::resetIdentityState();
         corvane::resetTransferState();
-        ::unsetenv("CORVANE_REGISTRY");
-        ::unsetenv("CORVANE_LOCK_DIR");
-        fs::remove_all(dir_);
+        SimFixture::TearDown();
     }
 
     // A simulated BMC of the profile behind the process's endpoint.
     sim::Bmc& simulate(const std::string& profile, const std::string& productId = "", int preparePolls = 2,
                        int applyPolls = 2)
     {
-        scope_.reset();
         sim::Options options;
         options.profile = profile;
         options.productId = productId;
         options.preparePolls = preparePolls;
         options.applyPolls = applyPolls;
-        std::string error;
-        bmc_ = sim::Bmc::create(options, &error);
-        EXPECT_TRUE(bmc_) << error;
-        scope_ = std::make_unique<sim::SimEndpointScope>(*bmc_);
+        createBmc(options);
         return *bmc_;
     }
 
@@ -114,16 +105,6 @@ protected:
         for (const sim::Exchange& e : bmc_->exchanges())
             out.push_back(e.request);
         return out;
-    }
-
-    fs::path logPath() const { return dir_ / "BMC_Access.txt"; }
-
-    std::string logText() const
-    {
-        std::ifstream in(logPath());
-        std::stringstream s;
-        s << in.rdbuf();
-        return s.str();
     }
 
     // Number of log lines whose message is exactly `message`.
@@ -160,10 +141,6 @@ protected:
         return result;
     }
 
-    host::ScopedVirtualClock clock_;
-    fs::path dir_;
-    std::unique_ptr<sim::Bmc> bmc_;
-    std::unique_ptr<sim::SimEndpointScope> scope_;
     std::unique_ptr<host::InProcessEndpoint> ownEndpoint_;
 };
 

@@ -1,9 +1,9 @@
 #pragma once
-// Fixture of the ECO and battery tests: a temporary folder for the registry
-// store (with "PathName" pointing at it, where "eco_config.ini" lies), the
-// lock folder and the core log; the virtual clock; a simulated BMC of a
-// chosen profile in process; and access to the simulated Node Manager and
-// battery controller, and to the requests they received.
+// Fixture of the ECO and battery tests: the shared folder, clock and
+// simulator set-up of SimFixture, with "PathName" pointing at the folder
+// (where "eco_config.ini" lies) and the core log in it; a simulated BMC of a
+// chosen profile; and access to the simulated Node Manager and battery
+// controller, and to the requests they received.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -28,50 +28,38 @@
 #include "host/clock.h"
 #include "host/registry.h"
 #include "sim/bmc.h"
+#include "sim_fixture.h"
 
 namespace ecotest {
 
 namespace fs = std::filesystem;
 
-class EcoFixture : public ::testing::Test {
+class EcoFixture : public coretest::SimFixture {
 protected:
+    EcoFixture() : SimFixture("eco") {}
+
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("corvane-eco-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "locks");
-        setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
-        setenv("CORVANE_LOCK_DIR", (dir_ / "locks").c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
         host::RegistryStore store = host::registry();
         ASSERT_EQ(store.createKey(host::kCorvaneKey), host::RegStatus::Ok);
         ASSERT_EQ(store.writeString(host::kCorvaneKey, "PathName", dir_.string()), host::RegStatus::Ok);
         corvane::resetCommandState();
-        ASSERT_EQ(setLogFilePath((dir_ / "BMC_Access.txt").c_str()), 0);
+        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
     }
     void TearDown() override
     {
-        scope_.reset();
-        bmc_.reset();
         corvane::resetCommandState();
-        unsetenv("CORVANE_REGISTRY");
-        unsetenv("CORVANE_LOCK_DIR");
-        fs::remove_all(dir_);
+        SimFixture::TearDown();
     }
 
     // A simulated BMC of the profile, identified by the core library.
     void start(const std::string& profile = "standard", bool nodeManager = true)
     {
-        scope_.reset();
-        bmc_.reset();
         sim::Options options;
         options.profile = profile;
         options.nodeManager = nodeManager;
-        std::string error;
-        bmc_ = sim::Bmc::create(options, &error);
-        ASSERT_TRUE(bmc_) << error;
-        scope_ = std::make_unique<sim::SimEndpointScope>(*bmc_);
+        ASSERT_NO_FATAL_FAILURE(createBmc(options));
         ASSERT_GT(initializeCorvane(0), 0);
     }
     // start() and the Node Manager discovery, as the program does at start-up.
@@ -138,19 +126,6 @@ protected:
                "REPORTING_PERIOD_NCPC=60\n"
                "REPORTING_PERIOD_BOOT=60\n";
     }
-
-    std::string log() const
-    {
-        std::ifstream in(dir_ / "BMC_Access.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path dir_;
-    host::ScopedVirtualClock clock_;
-    std::unique_ptr<sim::Bmc> bmc_;
-    std::unique_ptr<sim::SimEndpointScope> scope_;
 };
 
 template <size_t N>

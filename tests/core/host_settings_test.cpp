@@ -14,6 +14,7 @@
 #include "host/registry.h"
 #include "host/system_info.h"
 #include "sim/bmc.h"
+#include "sim_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -22,27 +23,19 @@ namespace {
 constexpr const char* kParameters = "SYSTEM\\CurrentControlSet\\Services\\VYRRAS\\Parameters";
 constexpr const char* kDefaults = "SYSTEM\\CurrentControlSet\\Services\\VYRRAS\\Parameters\\default";
 
-class HostSettingsTest : public ::testing::Test {
+class HostSettingsTest : public coretest::SimFixture {
 protected:
+    HostSettingsTest() : SimFixture("host") {}
+
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("corvane-host-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(dir_ / "locks");
-        setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
-        setenv("CORVANE_LOCK_DIR", (dir_ / "locks").c_str(), 1);
-        bmc_ = sim::Bmc::create(sim::Options{});
-        ASSERT_TRUE(bmc_);
-        scope_ = std::make_unique<sim::SimEndpointScope>(*bmc_);
+        ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
+        ASSERT_NO_FATAL_FAILURE(createBmc(sim::Options{}));
     }
     void TearDown() override
     {
-        scope_.reset();
         host::setAdministratorOverride(std::nullopt);
-        unsetenv("CORVANE_REGISTRY");
-        unsetenv("CORVANE_LOCK_DIR");
-        fs::remove_all(dir_);
+        SimFixture::TearDown();
     }
 
     void storeDword(const char* key, const char* name, uint32_t value)
@@ -74,11 +67,6 @@ protected:
         settings.WDTCountValue = seconds;
         return settings;
     }
-
-    fs::path dir_;
-    host::ScopedVirtualClock clock_;
-    std::unique_ptr<sim::Bmc> bmc_;
-    std::unique_ptr<sim::SimEndpointScope> scope_;
 };
 
 TEST_F(HostSettingsTest, GetRegstoryReadsInOrderAndStopsAtTheFirstFailure)

@@ -1,8 +1,8 @@
 #pragma once
-// Fixture of the network section tests: a temporary folder for the registry
-// store, the lock folder and the core log; the virtual clock; a simulated BMC
-// of a chosen profile in process; and json-c helpers to read and edit the
-// section documents the simulator holds.
+// Fixture of the network section tests: the shared folder, clock and
+// simulator set-up of SimFixture with the core log in the folder; a simulated
+// BMC of a chosen profile; and json-c helpers to read and edit the section
+// documents the simulator holds.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +25,7 @@
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "sim/bmc.h"
+#include "sim_fixture.h"
 
 namespace nettest {
 
@@ -60,28 +61,20 @@ inline json_object* network(json_object* root)
     return at(root, {"NETWORKCONFIG", "NETWORK"});
 }
 
-class NetworkFixture : public ::testing::Test {
+class NetworkFixture : public coretest::SimFixture {
 protected:
+    NetworkFixture() : SimFixture("net") {}
+
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("corvane-net-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_ / "locks");
-        setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
-        setenv("CORVANE_LOCK_DIR", (dir_ / "locks").c_str(), 1);
-        ASSERT_EQ(setLogFilePath((dir_ / "BMC_Access.txt").c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
+        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
     }
     void TearDown() override
     {
         clearBmcModule();
         setNetworkKind(CORVANE_NETWORK_LAN);
-        scope_.reset();
-        bmc_.reset();
-        unsetenv("CORVANE_REGISTRY");
-        unsetenv("CORVANE_LOCK_DIR");
-        fs::remove_all(dir_);
+        SimFixture::TearDown();
     }
 
     // A simulated BMC of the profile, identified by the core library.
@@ -90,10 +83,7 @@ protected:
         sim::Options options;
         options.profile = profile;
         options.productId = productId;
-        std::string error;
-        bmc_ = sim::Bmc::create(options, &error);
-        ASSERT_TRUE(bmc_) << error;
-        scope_ = std::make_unique<sim::SimEndpointScope>(*bmc_);
+        ASSERT_NO_FATAL_FAILURE(createBmc(options));
         ASSERT_GT(initializeCorvane(0), 0);
         setNetworkKind(CORVANE_NETWORK_LAN);
     }
@@ -137,19 +127,6 @@ protected:
         return text;
     }
     Json writtenJson() const { return Json(json_tokener_parse(writtenText().c_str())); }
-
-    std::string log() const
-    {
-        std::ifstream in(dir_ / "BMC_Access.txt");
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    fs::path dir_;
-    host::ScopedVirtualClock clock_;
-    std::unique_ptr<sim::Bmc> bmc_;
-    std::unique_ptr<sim::SimEndpointScope> scope_;
 };
 
 } // namespace nettest
