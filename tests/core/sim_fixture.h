@@ -4,6 +4,7 @@
 // and the core log "BMC_Access.txt"; the virtual clock; and a simulated BMC
 // in process behind the process's endpoint. Each fixture adds its own state
 // on top (core log file, fresh core state, registry values, helpers).
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -30,9 +31,11 @@ protected:
     void SetUp() override
     {
         namespace fs = std::filesystem;
-        dir_ = fs::temp_directory_path() /
-               ("corvane-" + tag_ + "-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        // A parameterised test is named "Name/0": one folder, not a folder
+        // in a folder that TearDown would leave behind.
+        std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::temp_directory_path() / ("corvane-" + tag_ + "-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "locks");
         ::setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
