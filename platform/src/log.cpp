@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <ctime>
 
 #include "host/clock.h"
@@ -19,6 +20,8 @@ namespace {
 constexpr size_t kValueBufferSize = 260;
 // The longest access log path kept.
 constexpr size_t kMaxAccessLogPath = 1024;
+// The buffer a formatted access log message is made in.
+constexpr size_t kMaxAccessLogMessage = 1024;
 } // namespace
 
 std::string accessLogPathFromRegistry()
@@ -61,6 +64,14 @@ void appendAccessLogLine(const std::string& path, const std::string& message)
         done += static_cast<size_t>(n);
     }
     ::close(fd);
+}
+
+void appendAccessLogLineV(const std::string& path, const char* format, va_list args)
+{
+    if (path.empty() || format == nullptr) return;
+    std::array<char, kMaxAccessLogMessage> message{};
+    std::vsnprintf(message.data(), message.size(), format, args);
+    appendAccessLogLine(path, message.data());
 }
 
 } // namespace host

@@ -1,3 +1,4 @@
+#include <cstdarg>
 #include <ctime>
 #include <filesystem>
 #include <gtest/gtest.h>
@@ -80,4 +81,31 @@ TEST(AccessLog, LinesCarryTheLocalTimeAndAreAppended)
 
     host::appendAccessLogLine("", "nowhere");  // logging off: nothing happens
     EXPECT_EQ(host::formatLocalTime("%Y/%m/%d %H:%M:%S"), "2026/01/01 00:01:01");
+}
+
+namespace {
+
+void appendFormatted(const std::string& path, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void appendFormatted(const std::string& path, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    host::appendAccessLogLineV(path, format, args);
+    va_end(args);
+}
+
+} // namespace
+
+TEST(AccessLog, FormattedLinesAreCutAt1023Bytes)
+{
+    UtcTime utc;
+    host::ScopedVirtualClock clock;
+    TempDir dir;
+    const std::string path = dir / "BMC_Access.txt";
+    appendFormatted(path, "%s : %d", "value", 42);
+    appendFormatted(path, "%s", std::string(2000, 'x').c_str());
+    appendFormatted("", "%s", "nowhere");  // logging off: nothing happens
+    EXPECT_EQ(testsupport::readFile(path), "Thu Jan  1 00:00:00 2026 : value : 42\n"
+                                           "Thu Jan  1 00:00:00 2026 : " +
+                                               std::string(1023, 'x') + "\n");
 }

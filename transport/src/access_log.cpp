@@ -1,7 +1,6 @@
 // The transport library's access log: lines are appended only when the
 // registry value "DebugMode" is exactly "1" (read at load).
 #include <cstdarg>
-#include <cstdio>
 
 #include "host/log.h"
 #include "transport_internal.h"
@@ -55,16 +54,14 @@ void accessLog(const char* format, ...)
     const AccessLogState& s = state();
     if (!s.enabled)
         return;
-    char message[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(message, sizeof message, format, args);
-    va_end(args);
     try {
-        host::appendAccessLogLine(s.path, message);
+        host::appendAccessLogLineV(s.path, format, args);
     } catch (...) {
         // A log line never fails a request.
     }
+    va_end(args);
 }
 
 } // namespace portico

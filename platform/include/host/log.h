@@ -3,6 +3,7 @@
 // when the registry value "DebugMode" is exactly "1", lines of the local time
 // ("%c"), " : " and the message are appended to
 // PathName + "/logs/BMC_Access.txt".
+#include <cstdarg>
 #include <string>
 
 #include "host/export.h"
@@ -15,6 +16,11 @@ CORVANE_EXPORT std::string accessLogPathFromRegistry();
 
 // Appends one line to `path` (nothing when empty), opened and closed per line.
 CORVANE_EXPORT void appendAccessLogLine(const std::string& path, const std::string& message);
+
+// appendAccessLogLine of a printf-style message, formatted into at most 1023
+// bytes (a longer one is cut); nothing is formatted when `path` is empty.
+CORVANE_EXPORT void appendAccessLogLineV(const std::string& path, const char* format, va_list args)
+    __attribute__((format(printf, 2, 0)));
 
 // Formats the local time of the process clock with strftime.
 CORVANE_EXPORT std::string formatLocalTime(const char* format);
