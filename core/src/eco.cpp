@@ -49,6 +49,18 @@ bool bootTimeSupported()
     return period != 1 && period != -1;
 }
 
+// What reading and writing the power policies start with: the Node Manager
+// must answer, whether it has the boot-time policy, and the reference power
+// consumption. 0, or the failure to return.
+int policyStart(bool& bootTime, PowerConsumptionInfo& reference)
+{
+    if (check_NodeManagerAccessInfo() != 0) {
+        return -1;
+    }
+    bootTime = bootTimeSupported();
+    return getPower_ConsumptionInfo(&reference);
+}
+
 // What set_NodeManagerPowerInfo sends for one policy.
 struct PolicyPlan {
     bool present = false;  // the Node Manager has it: disable first
@@ -230,14 +242,11 @@ CORVANE_EXPORT int32_t get_NodeManagerPowerInfo(NodeManagerPowerInfo* info)
     }
     std::memset(info, 0, sizeof(*info));
     CORE_LOG_BANNER();
-    if (check_NodeManagerAccessInfo() != 0) {
-        return -1;
-    }
-    const bool bootTime = bootTimeSupported();
+    bool bootTime = false;
     PowerConsumptionInfo reference;
-    const int referenceResult = getPower_ConsumptionInfo(&reference);
-    if (referenceResult != 0) {
-        return referenceResult;
+    const int started = policyStart(bootTime, reference);
+    if (started != 0) {
+        return started;
     }
 
     for (uint8_t policy = 1; policy <= 4; ++policy) {
@@ -324,14 +333,11 @@ CORVANE_EXPORT int32_t set_NodeManagerPowerInfo(const NodeManagerPowerInfo* info
     if (info == nullptr) {
         return -1;
     }
-    if (check_NodeManagerAccessInfo() != 0) {
-        return -1;
-    }
-    const bool bootTime = bootTimeSupported();
+    bool bootTime = false;
     PowerConsumptionInfo reference;
-    const int referenceResult = getPower_ConsumptionInfo(&reference);
-    if (referenceResult != 0) {
-        return referenceResult;
+    const int started = policyStart(bootTime, reference);
+    if (started != 0) {
+        return started;
     }
 
     // Everything that will be sent is checked before the first policy is
