@@ -11,35 +11,48 @@ namespace {
 constexpr size_t kMaxData = 32;
 constexpr size_t kNodeManagerDataStart = 13;  // after the completion code (9) and the ID
 constexpr std::array<uint8_t, 3> kIntelId = {0x57, 0x01, 0x00};
+
+// The bytes of a request: netfn (LUN 0), command, then the data.
+struct RequestBytes {
+    std::array<uint8_t, 2 + kMaxData> bytes{};
+    size_t length = 0;
+};
+
+// False when the data do not fit.
+bool buildRequest(uint8_t netfn, uint8_t command, std::span<const uint8_t> data, RequestBytes& request)
+{
+    if (data.size() > kMaxData) {
+        return false;
+    }
+    request.bytes[0] = static_cast<uint8_t>(netfn << 2);
+    request.bytes[1] = command;
+    std::copy(data.begin(), data.end(), request.bytes.begin() + 2);
+    request.length = 2 + data.size();
+    return true;
+}
 } // namespace
 
 int directRequest(uint8_t netfn, uint8_t command, std::span<const uint8_t> data,
                   Response& response)
 {
     response.length = 0;
-    if (data.size() > kMaxData) {
+    RequestBytes request;
+    if (!buildRequest(netfn, command, data, request)) {
         return -1;
     }
-    std::array<uint8_t, 2 + kMaxData> request{};
-    request[0] = static_cast<uint8_t>(netfn << 2);
-    request[1] = command;
-    std::copy(data.begin(), data.end(), request.begin() + 2);
-    return bmcRequest(std::span<const uint8_t>(request.data(), 2 + data.size()), response.bytes,
+    return bmcRequest(std::span<const uint8_t>(request.bytes.data(), request.length), response.bytes,
                       response.length);
 }
 
 int bridgedRequest(uint8_t netfn, uint8_t command, std::span<const uint8_t> data)
 {
-    if (data.size() > kMaxData) {
+    RequestBytes request;
+    if (!buildRequest(netfn, command, data, request)) {
         return -1;
     }
-    std::array<uint8_t, 2 + kMaxData> request{};
-    request[0] = static_cast<uint8_t>(netfn << 2);
-    request[1] = command;
-    std::copy(data.begin(), data.end(), request.begin() + 2);
     IpmiCommand ipmi;
-    ipmi.request = request.data();
-    ipmi.requestLength = static_cast<uint8_t>(2 + data.size());
+    ipmi.request = request.bytes.data();
+    ipmi.requestLength = static_cast<uint8_t>(request.length);
     return _ipmbAccess(&ipmi);
 }
 
