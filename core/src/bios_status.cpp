@@ -24,16 +24,13 @@ int readByte(uint8_t block, uint8_t offset, uint8_t* value)
     }
     const std::array<uint8_t, 5> request = {kNetFnOemLun0, kCmdRead, block, offset, 0x01};
     std::array<uint8_t, kResponseCapacity> response{};
-    IpmiCommand command;
-    command.request = request.data();
-    command.requestLength = static_cast<uint8_t>(request.size());
-    command.response = response.data();
-    if (bmcCommand(&command) != 0) {
+    uint8_t received = 0;
+    if (bmcRequest(request, response, received) != 0) {
         return -1;
     }
     // An answer without the value byte is a failure, not a zero.
-    if (command.responseLength <= kValueIndex) {
-        CORE_LOG("BIOS area answer too short (%u bytes)", command.responseLength);
+    if (received <= kValueIndex) {
+        CORE_LOG("BIOS area answer too short (%u bytes)", received);
         return -1;
     }
     *value = response[kValueIndex];
@@ -44,11 +41,8 @@ int writeByte(uint8_t offset, uint8_t value)
 {
     const std::array<uint8_t, 5> request = {kNetFnOemLun0, kCmdWrite, kWriteBlock, offset, value};
     std::array<uint8_t, kResponseCapacity> response{};
-    IpmiCommand command;
-    command.request = request.data();
-    command.requestLength = static_cast<uint8_t>(request.size());
-    command.response = response.data();
-    return bmcCommand(&command) == 0 ? 0 : -1;
+    uint8_t received = 0;
+    return bmcRequest(request, response, received) == 0 ? 0 : -1;
 }
 
 } // namespace corvane::bios

@@ -33,11 +33,8 @@ int sendUserCommand(uint8_t cmd, const std::array<uint8_t, N>& data)
     request[1] = cmd;
     std::memcpy(request.data() + 2, data.data(), N);
     std::array<uint8_t, kResponseCapacity> response{};
-    IpmiCommand command;
-    command.request = request.data();
-    command.requestLength = static_cast<uint8_t>(request.size());
-    command.response = response.data();
-    return bmcCommand(&command) == 0 ? 0 : -1;
+    uint8_t received = 0;
+    return bmcRequest(request, response, received) == 0 ? 0 : -1;
 }
 
 bool validUserId(uint8_t userId)
