@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <span>
 #include <string_view>
 
 #include "command_internal.h"
@@ -36,6 +37,13 @@ constexpr std::array<std::string_view, 5> kNoMonitoring = {"060A", "060B", "060C
 
 // Get Device ID answers with 14, 18 or 22 bytes.
 constexpr bool validDeviceIdLength(uint8_t length) { return length == 14 || length == 18 || length == 22; }
+
+// Get Device ID (netfn 0x06, command 0x01) through bmcRequest.
+int requestDeviceId(std::span<uint8_t, kResponseCapacity> response, uint8_t& received)
+{
+    constexpr std::array<uint8_t, 2> kGetDeviceId = {0x18, 0x01};
+    return bmcRequest(kGetDeviceId, response, received);
+}
 
 template <size_t N>
 bool productIn(const std::array<std::string_view, N>& list)
@@ -93,10 +101,9 @@ CORVANE_EXPORT int32_t getDeviceID(uint8_t* deviceId)
     CORE_LOG_BANNER();
     if (!deviceId)
         return -1;
-    const uint8_t request[2] = {0x18, 0x01};
     std::array<uint8_t, kResponseCapacity> response;
     uint8_t received = 0;
-    const int status = bmcRequest(request, response, received);
+    const int status = requestDeviceId(response, received);
     if (status != 0) {
         CORE_LOG("getDeviceID bmcCommand error : %d", status);
         return -1;
@@ -215,10 +222,9 @@ CORVANE_EXPORT int32_t getBmcFwRevision(uint8_t* revision, uint8_t* auxRevision)
     CORE_LOG_BANNER();
     if (!revision || !auxRevision)
         return -1;
-    const uint8_t request[2] = {0x18, 0x01};
     std::array<uint8_t, kResponseCapacity> response;
     uint8_t received = 0;
-    const int status = bmcRequest(request, response, received);
+    const int status = requestDeviceId(response, received);
     if (status != 0) {
         CORE_LOG("getBmcFwRevision bmcCommand error : %d", status);
         return status;
