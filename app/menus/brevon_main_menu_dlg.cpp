@@ -4,11 +4,9 @@
 
 #include "corvane/maintenance.h"
 #include "dialogs/orvis_mng_dlg.h"
-#include "dialogs/program_icon.h"
 #include "menus/main_menu_dlg.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
-#include "startup/single_instance.h"
 
 namespace {
 // The management agent's account: user slot 10 on LAN channel 1.
@@ -31,17 +29,10 @@ CBrevonMainMenuDlg::CBrevonMainMenuDlg(QWidget* parent) : CDialogBase(parent)
 
 void CBrevonMainMenuDlg::OnInitDialog()
 {
-    if (!takeSingleInstance()) {
-        EndDialog(IDCANCEL);
-        return;
-    }
     CMainMenuDlg routines(this);
-    if (!routines.SetTitleVar()) {
-        EndDialog(IDCANCEL);
+    if (!routines.startMenu(*this)) {
         return;
     }
-    setWindowTitle(routines.title());
-    setWindowIcon(programIcon());
     clear_OrvisMng(&programState().orvisAccount, kOrvisUserId, kOrvisChannel, kOrvisUserName);
 }
 

@@ -19,7 +19,6 @@
 #include "startup/app_state.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
-#include "startup/single_instance.h"
 #include "startup/task_dialogs.h"
 
 namespace {
@@ -110,19 +109,12 @@ CDyadMainMenuDlg::CDyadMainMenuDlg(QWidget* parent) : CDialogBase(parent)
 void CDyadMainMenuDlg::OnInitDialog()
 {
     programState().maintenanceMode.clearSel = 0;
-    if (!takeSingleInstance()) {
-        EndDialog(IDCANCEL);
-        return;
-    }
     CMainMenuDlg routines(this);
-    if (!routines.SetTitleVar()) {
-        EndDialog(IDCANCEL);
+    if (!routines.startMenu(*this)) {
         return;
     }
     appFlags().dialogFont = font();
-    setWindowTitle(routines.title());
     addAboutItem(this, [this] { OnSysCommand(IDM_ABOUTBOX); });
-    setWindowIcon(programIcon());
     programState().dbgDirectory.clear();
 
     const TaskDialogs& tasks = taskDialogs();

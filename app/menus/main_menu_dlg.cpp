@@ -177,6 +177,17 @@ void CMainMenuDlg::collectSdrVersion(const char* function)
     }
 }
 
+bool CMainMenuDlg::startMenu(CDialogBase& menu)
+{
+    if (!takeSingleInstance() || !SetTitleVar()) {
+        menu.EndDialog(IDCANCEL);
+        return false;
+    }
+    menu.setWindowTitle(m_title);
+    menu.setWindowIcon(programIcon());
+    return true;
+}
+
 void CMainMenuDlg::OnInitDialog()
 {
     m_bmcFw.clear();

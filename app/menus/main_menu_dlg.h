@@ -35,6 +35,12 @@ public:
     bool SetTitleVar();
     const QString& title() const { return m_title; }
 
+    // The start of the Brevon, Pesca and Dyad menus, which borrow these
+    // routines: a second copy of the program, or a title that cannot be set,
+    // ends `menu` (false); otherwise `menu` takes the title and the program
+    // icon.
+    bool startMenu(CDialogBase& menu);
+
     // The three version steps; their log lines go under `function`.
     void collectBiosVersion(const char* function);
     void collectFirmwareVersion(const char* function);

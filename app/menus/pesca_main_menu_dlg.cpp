@@ -6,11 +6,9 @@
 
 #include "corvane/identity.h"
 #include "dialogs/monitoring_menu.h"
-#include "dialogs/program_icon.h"
 #include "menus/main_menu_dlg.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
-#include "startup/single_instance.h"
 #include "startup/task_dialogs.h"
 
 CPescaMainMenuDlg::CPescaMainMenuDlg(QWidget* parent) : CDialogBase(parent)
@@ -48,18 +46,11 @@ CPescaMainMenuDlg::CPescaMainMenuDlg(QWidget* parent) : CDialogBase(parent)
 
 void CPescaMainMenuDlg::OnInitDialog()
 {
-    if (!takeSingleInstance()) {
-        EndDialog(IDCANCEL);
-        return;
-    }
     CMainMenuDlg routines(this);
-    if (!routines.SetTitleVar()) {
-        EndDialog(IDCANCEL);
+    if (!routines.startMenu(*this)) {
         return;
     }
     appFlags().dialogFont = font();
-    setWindowTitle(routines.title());
-    setWindowIcon(programIcon());
 
     const char* function = "CPescaMainMenuDlg::OnInitDialog";
     routines.collectBiosVersion(function);
