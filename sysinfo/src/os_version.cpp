@@ -22,11 +22,23 @@ OsVersionSource* g_versionSource = nullptr;
 // its own.
 constexpr unsigned long kQueryFailed = 0x80004005UL;
 
+// The log line of a failed step of the product-type query.
+const char* productTypeErrorLine(int code)
+{
+    switch (code) {
+    case -10: return "[ERROR] CoCreateInstance() : %lx";
+    case -11: return "[ERROR] ConnectServer() : %lx";
+    case -12: return "[ERROR] GetObject() : %lx";
+    case -13: return "[ERROR] ExecQuery() : %lx";
+    default: return "[ERROR] GetProductType() : %lx";
+    }
+}
+
 int productTypeOf(OsVersionSource& source)
 {
     const int type = source.productType();
     if (type < 0) {
-        accessLog("[ERROR] GetProductType() : %lx", kQueryFailed);
+        accessLog(productTypeErrorLine(type), kQueryFailed);
     }
     return type;
 }

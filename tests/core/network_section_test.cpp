@@ -91,6 +91,26 @@ TEST_F(NetworkFixture, DyadWritesOnlyTheSelectedModuleAndNotifiesIt)
         EXPECT_EQ(bmc_->configNotices(self), std::vector<uint8_t>{0x04}) << "module " << module;
         bmc_->clearExchanges();
     }
+
+    // A write that fails still ends with the notice to the selected module,
+    // and the failure is what the caller gets.
+    sim::Fault refused;
+    refused.netfn = 0x3E;
+    refused.command = 0x34;
+    refused.phase = 0;
+    refused.completionCode = 0xCC;
+    refused.times = -1;
+    bmc_->addFault(refused);
+    const size_t notices0 = bmc_->configNotices(sim::Module::Module0).size();
+    const size_t notices1 = bmc_->configNotices(sim::Module::Module1).size();
+    setBmcModule(1);
+    EXPECT_EQ(set_bmcNetwork(), -1);
+    clearBmcModule();
+    EXPECT_THAT(log(), HasSubstr("setBmcBackupData error"));
+    const std::vector<uint8_t> after1 = bmc_->configNotices(sim::Module::Module1);
+    ASSERT_EQ(after1.size(), notices1 + 1);
+    EXPECT_EQ(after1.back(), 0x04);
+    EXPECT_EQ(bmc_->configNotices(sim::Module::Module0).size(), notices0);
 }
 
 // ---- the document written ---------------------------------------------------

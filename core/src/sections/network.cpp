@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "command_internal.h"
 #include "corvane/identity.h"
@@ -257,10 +258,12 @@ extern "C" int32_t get_bmcNetwork(void)
             return -1;
         }
         json_object* time = member(network, "TIME");
+        if (!readInt(time, "CURTIME", section.currentTime)) {
+            return -1;
+        }
         json_object* ntp = member(time, "NTP");
-        if (!readInt(time, "CURTIME", section.currentTime) || !readFlag(ntp, "VALID", section.ntpValid) ||
-            !readText(ntp, "NTPADDR", section.ntpServer) || !readText(ntp, "TIMEZONE", section.timeZone) ||
-            !readText(ntp, "INTERVAL", section.ntpInterval)) {
+        if (!readFlag(ntp, "VALID", section.ntpValid) || !readText(ntp, "NTPADDR", section.ntpServer) ||
+            !readText(ntp, "TIMEZONE", section.timeZone) || !readText(ntp, "INTERVAL", section.ntpInterval)) {
             return -1;
         }
         json_object* services = member(member(root.get(), "NETWORKCONFIG"), "SERVICE");
@@ -348,48 +351,48 @@ extern "C" int32_t set_bmcNetwork(void)
             CORE_LOG("set_bmcNetwork malloc error");
             return -1;
         }
-        std::string pieces[8];
-        int count = 0;
-        pieces[count++] = format("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
-                                 jsonBool(s.sharedLan));
-        pieces[count++] = format(
+        // Each piece is logged and appended on its own.
+        std::vector<std::string> pieces;
+        pieces.push_back(format("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
+                                jsonBool(s.sharedLan)));
+        pieces.push_back(format(
             "\"BASIC\" : { \"DHCP\" : %s , \"IPADDR\" : \"%s\" , \"SUBNETMASK\" : \"%s\" , "
             "\"GATEWAYADDR\" : \"%s\" , \"DNSADDR\" : \"%s\" , \"HOSTNAME\" : \"%s\" , "
             "\"DOMAINNAME\" : \"%s\" , \"DDNS\" : %s , \"MACADDR\" : \"%s\" , \"CONTYPE\" : \"%s\"",
             jsonBool(s.dhcp), QTEXT(s.ipAddress), QTEXT(s.subnetMask), QTEXT(s.gateway),
             QTEXT(s.dnsServer), QTEXT(s.hostName), QTEXT(s.domainName), jsonBool(s.ddns),
-            QTEXT(s.macAddress), QTEXT(s.conType));
+            QTEXT(s.macAddress), QTEXT(s.conType)));
         if (networkHasGuid()) {
-            pieces[count - 1] += format(" , \"GUID\" : \"%s\"", QTEXT(s.guid));
+            pieces.push_back(format(" , \"GUID\" : \"%s\"", QTEXT(s.guid)));
         }
-        pieces[count - 1] += " } , ";
+        pieces.push_back(" } , ");
         if (is_Ipv6() == 1) {
-            pieces[count] = format(
+            pieces.push_back(format(
                 "\"IPV6\" : { \"VALID\" : %s , \"ADVERTISE\" : %s ,  \"STATICADDR\" : \"%s\" , "
                 "\"PREFIXLEN\" : \"%s\" ,  \"GATEWAYADDR\" : \"%s\" , \"LINKLOCALADDR\" : \"%s\" ,  "
                 "\"GLOBALADDR\" : \"%s\"",
                 jsonBool(s.ipv6Valid), jsonBool(s.ipv6Advertise), QTEXT(s.ipv6StaticAddress),
                 QTEXT(s.ipv6PrefixLength), QTEXT(s.ipv6Gateway), QTEXT(s.ipv6LinkLocal),
-                QTEXT(s.ipv6Global));
+                QTEXT(s.ipv6Global)));
             if (s.ipv6DnsPresent == 1) {
-                pieces[count] += format(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns));
+                pieces.push_back(format(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns)));
             }
-            pieces[count++] += " } , ";
+            pieces.push_back(" } , ");
         }
-        pieces[count++] = format("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
-                                 QTEXT(s.filterType), QTEXT(s.filterList));
-        pieces[count++] = format(
+        pieces.push_back(format("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
+                                QTEXT(s.filterType), QTEXT(s.filterList)));
+        pieces.push_back(format(
             "\"TIME\" : { \"NTP\" : { \"VALID\" : %s , \"NTPADDR\" : \"%s\" , \"TIMEZONE\" : \"%s\" , "
             "\"INTERVAL\" : \"%s\" } } } , ",
-            jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval));
-        pieces[count++] = format(
+            jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval)));
+        pieces.push_back(format(
             "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : %s , \"PORT\" : %d }  , \"HTTPS\" : { \"VALID\" : %s , "
             "\"PORT\" : %d } , \"SSH\" : { \"VALID\" : %s , \"PORT\" : %d } } } }",
             jsonBool(s.httpValid), s.httpPort, jsonBool(s.httpsValid), s.httpsPort,
-            jsonBool(s.sshValid), s.sshPort);
-        for (int i = 0; i < count; ++i) {
-            CORE_LOG("%s", pieces[i].c_str());
-            if (!document.append(pieces[i])) {
+            jsonBool(s.sshValid), s.sshPort));
+        for (const std::string& piece : pieces) {
+            CORE_LOG("%s", piece.c_str());
+            if (!document.append(piece)) {
                 return -1;
             }
         }
@@ -397,9 +400,12 @@ extern "C" int32_t set_bmcNetwork(void)
         const int32_t result = setBmcBackupData(static_cast<uint8_t>(getNetworkKind()), document.text());
         if (result != 0) {
             CORE_LOG("setBmcBackupData error");
-        } else if (getDeviceKind() == CORVANE_KIND_DYAD) {
+        }
+        if (getDeviceKind() == CORVANE_KIND_DYAD) {
             // Network settings are per module: the notice goes to the module
-            // the caller selected, which stays selected.
+            // the caller selected, which stays selected. It follows every
+            // write, as for the other sections; its own failure is kept for
+            // getResultBmcFlag and does not change the result.
             setCorvaneFlag(NOTICE_NETWORK);
         }
         return result;
