@@ -501,13 +501,9 @@ CORVANE_EXPORT int32_t clear_NodeManager(void)
     CORE_LOG_BANNER();
     const std::array<uint8_t, 1> data = {0x02};
     uint8_t completion = 0;
-    const int result = nodeManagerRequest(kCmdClear, data, &completion);
-    if (result != 0) {
-        CORE_LOG("clear_NodeManager error.");
-        return result;
-    }
-    if (completion != 0) {
-        // A refused clear is no success.
+    // Every failure is -1: a refused clear is no success, and the -2 of a
+    // refused Send Message would pass a caller that tests for -1.
+    if (nodeManagerRequest(kCmdClear, data, &completion) != 0 || completion != 0) {
         CORE_LOG("clear_NodeManager error.");
         return -1;
     }
@@ -524,10 +520,11 @@ CORVANE_EXPORT int32_t get_EcoSettingRange(NodeManagerPowerInfo* info)
         return -1;
     }
     uint8_t completion = 0;
-    const int result = getCapabilities(kCapPowerLimit, &completion);
-    if (result != 0 || completion != 0) {
+    // Every failure is -1, the -2 of a refused Send Message too: the policy
+    // read returns this result, and its callers take only -1 for a failure.
+    if (getCapabilities(kCapPowerLimit, &completion) != 0 || completion != 0) {
         CORE_LOG("get_EcoSettingRange(Get Node Manager Capabilities) error.");
-        return result != 0 ? result : -1;
+        return -1;
     }
     const uint16_t maxPower = nodeManagerData16(1);
     const uint16_t minPower = nodeManagerData16(3);

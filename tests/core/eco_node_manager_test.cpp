@@ -393,6 +393,23 @@ TEST_F(EcoNodeManagerTest, ClearSendsTheClearByteAndReportsARefusal)
     EXPECT_NE(log().find("clear_NodeManager error."), std::string::npos);
 }
 
+TEST_F(EcoNodeManagerTest, ARefusedSendMessageIsMinusOneNotTheBridgingMinusTwo)
+{
+    // The BMC refuses every Send Message: the bridged request ends with -2,
+    // which callers that test for -1 would take for success.
+    ASSERT_NO_FATAL_FAILURE(startWithNodeManager());
+    sim::Fault fault;
+    fault.netfn = 0x06;
+    fault.command = 0x34;
+    fault.completionCode = 0x83;
+    fault.times = -1;
+    bmc_->addFault(fault);
+    NodeManagerPowerInfo info{};
+    EXPECT_EQ(get_EcoSettingRange(&info), -1);
+    EXPECT_EQ(clear_NodeManager(), -1);
+    EXPECT_NE(log().find("clear_NodeManager error."), std::string::npos);
+}
+
 TEST_F(EcoNodeManagerTest, MaxStatReportPeriodByKind)
 {
     ASSERT_NO_FATAL_FAILURE(startWithNodeManager());

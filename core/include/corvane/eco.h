@@ -101,7 +101,7 @@ CORVANE_EXPORT int32_t set_NodeManagerPowerInfo(const NodeManagerPowerInfo* info
 // index 0..3 = policy 1..4; action 0 disable that policy, 1 enable policy
 // control globally, 2 enable it for domain 0.
 CORVANE_EXPORT int32_t set_NodeManagerPolicy(int32_t index, int32_t action);
-// Clears the Node Manager's configuration; 0 or the failure.
+// Clears the Node Manager's configuration; 0, or -1 for any failure.
 CORVANE_EXPORT int32_t clear_NodeManager(void);
 
 // Fills lowerLimit, upperLimit, minTime and maxTime.
