@@ -55,12 +55,12 @@ const Entry kTable[] = {
     {"6271", "Failed to apply Set Orvis Management.", "Orvis 管理の設定を適用できませんでした。"},
     {"6290", "It is not can be set for the driver needed to monitoring configuration is not working.",
              "監視の設定に必要なドライバーが動作していないため、設定できません。"},
-    {"6291", "Timeout must be specified with digit (%d - %d).", "タイムアウトは数字 (%d - %d) で指定してください。"},
-    {"6292", "Interval must be specified with digit (%d - %d).", "間隔は数字 (%d - %d) で指定してください。"},
+    {"6291", "Timeout must be specified with digit (%d - %d).", "タイムアウトは %d から %d までの数字で指定してください。"},
+    {"6292", "Interval must be specified with digit (%d - %d).", "間隔は %d から %d までの数字で指定してください。"},
     {"6293", "Failed to apply configuration.", "設定を適用できませんでした。"},
 
     // Texts shown where a value is missing.
-    {"Text.SdrVersion", "SDR Version", "SDR Version"},
+    {"Text.SdrVersion", "SDR Version", "SDR バージョン"},
 
     // Templates shared by several dialogs.
     {"Common.Close", "Close", "閉じる"},
