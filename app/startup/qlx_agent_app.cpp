@@ -53,12 +53,14 @@ void CQLXAgentApp::initCoreLogPath()
 
 void CQLXAgentApp::standardPlatformFlags()
 {
+    // Part of the start-up: its lines go under the start-up's name.
+    constexpr const char* kFunction = "CQLXAgentApp::InitInstance";
     AppFlags& flags = appFlags();
     const std::optional<int> major = osMajorVersion();
     if (major && *major == 5) {
-        APP_LOG("MajorVersion=5");
+        APP_LOG_AS(kFunction, "MajorVersion=5");
         if (host::registry().keyExists(kAgentKey) == host::RegStatus::Ok) {
-            APP_LOG("OrvisAgent Open.");
+            APP_LOG_AS(kFunction, "OrvisAgent Open.");
         } else {
             flags.ecoAllowed = 1;
         }

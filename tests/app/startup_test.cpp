@@ -1,5 +1,7 @@
 // Start-up: the dispatch on the BMC kind, the flags it sets, an unidentified
 // BMC, the operating-system branch of the standard path, a second copy.
+#include <regex>
+
 #include <QTest>
 
 #include "app_fixture.h"
@@ -129,8 +131,12 @@ void StartupTest::olderOperatingSystem()
     CQLXAgentApp app;
     QCOMPARE(app.InitInstance(), 1);
     QTEST(appFlags().ecoAllowed, "ecoAllowed");
-    QCOMPARE(env.logHas("MajorVersion=5"), major == 5);
-    QCOMPARE(env.logHas("OrvisAgent Open."), major == 5 && agentKey);
+    // Both lines are the start-up's own.
+    const std::string log = env.logText();
+    QCOMPARE(std::regex_search(log, std::regex(R"( : CQLXAgentApp::InitInstance\(\d+\) : MajorVersion=5\n)")),
+             major == 5);
+    QCOMPARE(std::regex_search(log, std::regex(R"( : CQLXAgentApp::InitInstance\(\d+\) : OrvisAgent Open\.\n)")),
+             major == 5 && agentKey);
     QCOMPARE(appFlags().sdrProbeState, -2);
 }
 
