@@ -1,0 +1,96 @@
+// A BMC document with values of the wrong kind or size in any place: the
+// reader copies within its fields or refuses, and whatever it read can be
+// written back as a valid document (run under the sanitizers, this sweep is
+// what shows an unbounded copy).
+#include <string>
+#include <vector>
+
+#include "network_fixture.h"
+
+namespace nettest {
+namespace {
+
+// Every leaf of a document as its path of keys (array elements are reached
+// through their index as text).
+void collectLeaves(json_object* object, std::vector<std::string>& path,
+                   std::vector<std::vector<std::string>>& leaves)
+{
+    if (json_object_is_type(object, json_type_object)) {
+        json_object_object_foreach(object, key, value) {
+            path.push_back(key);
+            collectLeaves(value, path, leaves);
+            path.pop_back();
+        }
+    } else if (json_object_is_type(object, json_type_array)) {
+        for (size_t i = 0; i < json_object_array_length(object); ++i) {
+            path.push_back(std::to_string(i));
+            collectLeaves(json_object_array_get_idx(object, i), path, leaves);
+            path.pop_back();
+        }
+    } else {
+        leaves.push_back(path);
+    }
+}
+
+// Replaces the leaf at `path` by `replacement` (owned by the document after).
+void replaceLeaf(json_object* root, const std::vector<std::string>& path, json_object* replacement)
+{
+    json_object* parent = root;
+    for (size_t i = 0; i + 1 < path.size(); ++i) {
+        parent = json_object_is_type(parent, json_type_array)
+                     ? json_object_array_get_idx(parent, std::stoul(path[i]))
+                     : json_object_object_get(parent, path[i].c_str());
+    }
+    if (json_object_is_type(parent, json_type_array)) {
+        json_object_array_put_idx(parent, std::stoul(path.back()), replacement);
+    } else {
+        json_object_object_add(parent, path.back().c_str(), replacement);
+    }
+}
+
+class NetworkRobustness : public NetworkFixture, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrittenValid)
+{
+    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    const std::string original = bmc_->document(CORVANE_NETWORK_LAN);
+    std::vector<std::vector<std::string>> leaves;
+    {
+        Json root(json_tokener_parse(original.c_str()));
+        ASSERT_TRUE(root);
+        std::vector<std::string> path;
+        collectLeaves(root.get(), path, leaves);
+    }
+    ASSERT_FALSE(leaves.empty());
+
+    const std::string longText(3000, 'Q');
+    for (const auto& leaf : leaves) {
+        for (int variant = 0; variant < 3; ++variant) {
+            Json root(json_tokener_parse(original.c_str()));
+            json_object* replacement = variant == 0   ? json_object_new_string(longText.c_str())
+                                       : variant == 1 ? json_object_new_array()
+                                                      : json_object_new_int64(-2147483649LL);
+            replaceLeaf(root.get(), leaf, replacement);
+            bmc_->setDocument(CORVANE_NETWORK_LAN, json_object_to_json_string(root.get()));
+
+            NetworkRecords records;
+            if (get_bmcNetProp(&records.prop, 1) != 0)
+                continue;  // refused: fine, as long as nothing overran
+            if (is_Ipv6() == 1)
+                get_bmcNetIPv6Prop(&records.ipv6, 0);
+            get_bmcNetTmset(&records.time, 0);
+            get_bmcNetSrvc(&records.service, 0);
+            bmc_->clearExchanges();
+            if (set_bmcNetwork() == 0) {
+                Json written = writtenJson();
+                EXPECT_TRUE(written) << "leaf " << leaf.back() << " variant " << variant << ": "
+                                     << writtenText().substr(0, 200);
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, NetworkRobustness, ::testing::Values("standard", "dyad", "pesca"));
+
+} // namespace
+} // namespace nettest
