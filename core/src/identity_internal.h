@@ -1,6 +1,6 @@
 #pragma once
 // Process-wide identity state of the core library (set by initializeCorvane,
-// read by every Part that branches on the platform). Lives in identity.cpp.
+// read by every area of the library that branches on the platform). Lives in identity.cpp.
 #include <cstdint>
 
 namespace corvane {
