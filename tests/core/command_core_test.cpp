@@ -170,7 +170,7 @@ TEST_F(CoreTest, CheckBmcModulesChoosesTheCommonModule)
         {"none", false, false, sim::Module::Module0, -1, -1, IOCTL_IPMI_REQUEST},
     };
     for (const Case& c : cases) {
-        corvane::resetCommandState();
+        corvane::resetCoreState();
         ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
         simulate("dyad");
         bmc_->setModulePresent(sim::Module::Module0, c.module0);
@@ -231,10 +231,13 @@ TEST_F(CoreTest, BridgedRequestReachesTheNodeManager)
     command.request = getDeviceId;
     command.requestLength = 2;
     ASSERT_EQ(corvane::_ipmbAccess(&command), 0);
-    const uint8_t* response = corvane::ipmbResponse();
-    EXPECT_EQ(response[7], 0xA8);
-    EXPECT_EQ(response[8], 0x01);
-    EXPECT_EQ(response[9], 0x00);
+    // Get Message data: response byte 7 the sequence/LUN, 8 the command,
+    // 9 the bridged completion code.
+    const auto message = corvane::ipmbResponse().data(8);
+    ASSERT_TRUE(message);
+    EXPECT_EQ((*message)[4], 0xA8);
+    EXPECT_EQ((*message)[5], 0x01);
+    EXPECT_EQ(corvane::bridgedCompletionCode(), 0x00);
     EXPECT_EQ(clock_->waits(), (Waits{50}));
     // Flags read and cleared before and after, the Send Message in between.
     std::vector<uint8_t> commands;
@@ -297,8 +300,7 @@ TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
         {"no module alive", false, false, {}, {}, -1, -1},
     };
     for (const Case& c : cases) {
-        corvane::resetCommandState();
-        corvane::resetIdentityState();
+        corvane::resetCoreState();
         ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
         simulate("dyad");
         ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_DYAD);
@@ -332,7 +334,7 @@ TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
     }
 
     // Other device kinds: once, without selection.
-    corvane::resetIdentityState();
+    corvane::resetCoreState();
     simulate("standard");
     ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
     bmc_->clearExchanges();

@@ -58,8 +58,7 @@ TEST_F(CoreTest, EveryProfileIsIdentifiedWithItsKindAndFlags)
         {"pesca", "060C", {5, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        corvane::resetIdentityState();
-        corvane::resetCommandState();
+        corvane::resetCoreState();
         simulate(c.profile, c.productId);
         const int kind = initializeCorvane(0);
         EXPECT_EQ(currentFlags(kind), c.flags) << c.profile << " " << c.productId;

@@ -32,9 +32,8 @@ int sendUserCommand(uint8_t cmd, const std::array<uint8_t, N>& data)
     request[0] = kNetFnAppLun0;
     request[1] = cmd;
     std::memcpy(request.data() + 2, data.data(), N);
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    return bmcRequest(request, response, received) == 0 ? 0 : -1;
+    Response response;
+    return sendRequest(request, response) == 0 ? 0 : -1;
 }
 
 bool validUserId(uint8_t userId)

@@ -20,7 +20,6 @@ using namespace corvane::eco;
 namespace {
 
 constexpr size_t kPathCapacity = 300;
-constexpr size_t kPathNameCapacity = 256;  // at most 255 characters
 constexpr size_t kLineCapacity = 256;      // lines of at most 255 characters
 
 struct FileCloser {
@@ -104,17 +103,17 @@ CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
     if (values == nullptr) {
         return -1;
     }
-    const host::RegistryStore store = host::registry();
-    if (store.keyExists(host::kCorvaneKey) != host::RegStatus::Ok) {
+    std::string folder;
+    const host::RegStatus status = host::installFolder(folder);
+    if (status == host::RegStatus::KeyNotFound) {
         CORE_LOG("RegOpenKeyEx error");
         return -1;
     }
-    std::array<char, kPathNameCapacity> folder{};
-    if (store.readString(host::kCorvaneKey, "PathName", folder) != host::RegStatus::Ok) {
+    if (status != host::RegStatus::Ok) {
         CORE_LOG("RegQueryValueEx error");
         return -1;
     }
-    const std::string path = host::joinPath(folder.data(), "eco_config.ini");
+    const std::string path = host::joinPath(folder, "eco_config.ini");
     if (path.size() >= kPathCapacity) {
         CORE_LOG("path too long : %s", path.c_str());
         return -1;
@@ -178,8 +177,13 @@ CORVANE_EXPORT int32_t check_EcoConfigValue(EcoConfigValue* values)
         CORE_LOG("check_EcoConfigValue(Get Node Manager Capabilities) error.");
         return -1;
     }
-    const int32_t minPower = nodeManagerData16(3);
-    const uint32_t minTime = nodeManagerData32(5);
+    const auto capabilities = nodeManagerData(9);
+    if (!capabilities) {
+        CORE_LOG("check_EcoConfigValue(Get Node Manager Capabilities) Response Data size is invalid.");
+        return -1;
+    }
+    const int32_t minPower = capabilities->le16(3);
+    const uint32_t minTime = capabilities->le32(5);
     const int32_t minTimeValue = minTime > INT32_MAX ? INT32_MAX : static_cast<int32_t>(minTime);
     if (values->targetLimitMprt < minPower) {
         values->targetLimitMprt = minPower;
