@@ -4,6 +4,7 @@
 #include <string.h>  // explicit_bzero
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 #include "command/command_internal.h"
@@ -26,6 +27,7 @@ constexpr size_t kBridgedChecksumLength = 1;
 [[noreturn]] void readPastData(size_t index, size_t size)
 {
     writeLogf("AnswerData", __LINE__, "answer read past its data : byte %zu of %zu", index, size);
+    std::fprintf(stderr, "corvane: answer read past its data : byte %zu of %zu\n", index, size);
     std::abort();
 }
 

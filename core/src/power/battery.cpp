@@ -266,11 +266,11 @@ CORVANE_EXPORT int32_t get_BatteryStrInfo(char* field, int32_t selector)
     }
     Response response;
     AnswerData item;
-    const int result = readItem(static_cast<uint8_t>(selector), 1, response, item);
+    const int result = readItem(static_cast<uint8_t>(selector), 1 + kTextLength, response, item);
     if (result == 0) {
-        // Up to 8 bytes from data byte 1, as far as the answer holds them.
+        // The 8 bytes from data byte 1.
         std::memset(field, 0, kTextField);
-        for (size_t i = 0; i < kTextLength && 1 + i < item.size(); ++i) {
+        for (size_t i = 0; i < kTextLength; ++i) {
             field[i] = static_cast<char>(item[1 + i]);
         }
     }
