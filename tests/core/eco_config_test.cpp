@@ -84,9 +84,21 @@ TEST_F(EcoConfigTest, MissingFileAndMissingKey)
     EXPECT_EQ(get_EcoConfigValue(&values), -1);
     EXPECT_NE(log().find("fopen error : " + (dir_ / "eco_config.ini").string()), std::string::npos);
 
+    // A folder whose file path does not fit the 300-byte path is refused,
+    // not cut.
+    host::RegistryStore store = host::registry();
+    const std::string deep = dir_.string() + "/" + std::string(299 - dir_.string().size() - 1, 'd');
+    ASSERT_EQ(store.writeString(host::kCorvaneKey, "PathName", deep), host::RegStatus::Ok);
+    EXPECT_EQ(get_EcoConfigValue(&values), -1);
+    EXPECT_NE(log().find("path too long : " + deep + "/eco_config.ini"), std::string::npos);
+
     setenv("CORVANE_REGISTRY", (dir_ / "other-registry").c_str(), 1);
     EXPECT_EQ(get_EcoConfigValue(&values), -1);
     EXPECT_NE(log().find("RegOpenKeyEx error"), std::string::npos);
+    host::RegistryStore other = host::registry();
+    ASSERT_EQ(other.createKey(host::kCorvaneKey), host::RegStatus::Ok);
+    EXPECT_EQ(get_EcoConfigValue(&values), -1);
+    EXPECT_NE(log().find("RegQueryValueEx error"), std::string::npos);
 }
 
 TEST_F(EcoConfigTest, ValuesAreRaisedToTheMissingReadingMinimums)
