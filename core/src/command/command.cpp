@@ -29,11 +29,9 @@ constexpr uint8_t kCcD5 = 0xD5;
 constexpr uint8_t kCcNoMessage = 0x80;
 constexpr uint8_t kShortResponseCode = 0x0F;
 constexpr uint8_t kBridgedSeqLun = 0xA8;
-// Get Message data of a bridged answer: the sequence/LUN byte (response
-// byte 7), and the length that holds the bridged completion code and the
-// closing checksum.
+// The sequence/LUN byte of a bridged answer (response byte 7) in the Get
+// Message data.
 constexpr size_t kBridgedSeqLunIndex = 4;
-constexpr size_t kWholeBridgedAnswer = 8;
 
 // Holds the machine-wide IPMI mutex for its lifetime.
 class IpmiLock {
@@ -192,13 +190,12 @@ int _ipmbAccess(IpmiCommand* command)
         // No message (0x80), an answer too short to hold the bridged
         // completion code, or the answer to another sequence number: the
         // attempt failed.
-        const auto message = g_ipmb_response.data(kWholeBridgedAnswer);
-        if (!message || (*message)[kBridgedSeqLunIndex] != kBridgedSeqLun) {
+        const std::optional<uint8_t> bridged = bridgedCompletionCode();  // empty unless whole
+        if (!bridged || (*g_ipmb_response.data())[kBridgedSeqLunIndex] != kBridgedSeqLun) {
             result = -1;
             continue;
         }
-        const uint8_t bridged = *bridgedCompletionCode();
-        if (bridged != kCcSuccess && bridged != kCcNoMessage) {
+        if (*bridged != kCcSuccess && *bridged != kCcNoMessage) {
             result = 0;
             continue;
         }
