@@ -234,7 +234,7 @@ public:
 
     void cancelSdrReservation(Module module) override {
         std::lock_guard lock(mutex_);
-        modules_[index(module)].reservation = 0;
+        modules_[index(module)].sdrReservation.cancel();
     }
 
     void withModuleState(Module module, const std::function<void(ModuleState&)>& fn) override {
