@@ -112,7 +112,7 @@ if [ ! -S "$socket" ]; then
   cat "$work/bmcsim.log" >&2
   exit 1
 fi
-head -n 1 "$work/bmcsim.log"
+cat "$work/bmcsim.log"
 
 export CORVANE_REGISTRY="$work/registry"
 export CORVANE_IPMI_ENDPOINT="unix:$socket"

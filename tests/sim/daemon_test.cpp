@@ -176,6 +176,28 @@ TEST(Daemon, ConfigurationIsKeptInTheStateFolderAcrossRestarts) {
     EXPECT_NE(other.err().find("holds the state of profile \"dyad\""), std::string::npos) << other.err();
 }
 
+TEST(Daemon, AStateFileThatIsNotJsonIsReportedAndNotOverwritten) {
+    TempDir dir;
+    const std::string socket = (dir.path / "bmc.sock").string();
+    const fs::path state = dir.path / "state";
+    fs::create_directories(state / "module0");
+    std::ofstream(state / "profile") << "standard\n";
+    const std::string damaged = "{ \"BASICCONFIG\" : { \"READONLY\" : 1, \"DELAYTIME\" : inf } }\n";
+    std::ofstream(state / "module0" / "section-0.json") << damaged;
+
+    Daemon daemon(dir.path, {"--socket", socket, "--state", state.string()});
+    ASSERT_TRUE(daemon.waitReady()) << daemon.err();
+    EXPECT_NE(daemon.err().find("section-0.json is not valid JSON; writes of section 0 are refused"),
+              std::string::npos)
+        << daemon.err();
+    host::UnixSocketEndpoint endpoint(socket, 2000);
+    Transact tx = overEndpoint(endpoint);
+    EXPECT_EQ(writeSection(tx, 0, "{ \"BASICCONFIG\" : { \"DELAYTIME\" : 45 } }").finalState, 2);
+    EXPECT_EQ(writeSection(tx, 2, "{ \"NETWORKCONFIG\" : { } }").finalState, 0);  // the others are fine
+    EXPECT_EQ(daemon.stop(), 0);
+    EXPECT_EQ(readFile(state / "module0" / "section-0.json"), damaged);
+}
+
 TEST(Daemon, BadArgumentsAreRefusedWithAMessage) {
     TempDir dir;
     const std::string socket = (dir.path / "bmc.sock").string();
