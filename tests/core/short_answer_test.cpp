@@ -114,8 +114,9 @@ protected:
             }
         }
         // The cuts reached the reader's checks.
-        if (!mayAlwaysRecover)
+        if (!mayAlwaysRecover) {
             EXPECT_GT(failures, 0);
+        }
     }
 
     std::unique_ptr<host::InProcessEndpoint> endpoint_;
