@@ -134,8 +134,10 @@ TEST_F(NetworkFixture, EachModuleOfTheTwoModuleSeriesIsHeldApart)
     checkBmcModules(&module0, &module1);
     ASSERT_EQ(module0, 0);
     ASSERT_EQ(module1, 0);
-    edit([](json_object* root) { setDhcpAddress(root, "10.0.0.10"); }, CORVANE_NETWORK_LAN, sim::Module::Module0);
-    edit([](json_object* root) { setDhcpAddress(root, "10.0.0.11"); }, CORVANE_NETWORK_LAN, sim::Module::Module1);
+    edit([](json_object* root) { setDhcpAddress(root, "10.0.0.10"); }, CORVANE_NETWORK_LAN,
+         sim::Module::Module0);
+    edit([](json_object* root) { setDhcpAddress(root, "10.0.0.11"); }, CORVANE_NETWORK_LAN,
+         sim::Module::Module1);
 
     NetworkRecords records[2];
     for (int module : {0, 1}) {
@@ -197,7 +199,8 @@ TEST_F(NetworkFixture, PrefixLengthsKeepAllThreeDigits)
     ASSERT_EQ(get_bmcNetIPv6Prop(&ipv6, 1), 0);
     EXPECT_EQ(prefixOf(ipv6), "");
     EXPECT_THAT(log(), HasSubstr("PREFIXLEN of the network(2"));
-    EXPECT_THAT(log(), HasSubstr("does not fit its field (4 characters, at most 3): kept as the BMC holds it."));
+    EXPECT_THAT(log(),
+                HasSubstr("does not fit its field (4 characters, at most 3): kept as the BMC holds it."));
     ASSERT_EQ(set_bmcNetIPv6Prop(&ipv6, 1), 0);
     EXPECT_EQ(textAt(network(parsed().get()), {"IPV6", "PREFIXLEN"}), "1280");
 }
@@ -209,9 +212,9 @@ TEST_F(NetworkFixture, PortsOutOfTheirFieldAreKeptAsTheBmcHoldsThem)
         const char* bmc;    // the BMC's PORT as JSON
         const char* shown;  // the page's text
     };
-    for (const Case c : {Case{"123456", ""}, Case{"-2147483648", ""}, Case{"-2147483649", ""},
-                         Case{"1099511627776", ""}, Case{"100000", ""}, Case{"-1234", "-1234"},
-                         Case{"0", "0"}}) {
+    for (const Case c :
+         {Case{"123456", ""}, Case{"-2147483648", ""}, Case{"-2147483649", ""}, Case{"1099511627776", ""},
+          Case{"100000", ""}, Case{"-1234", "-1234"}, Case{"0", "0"}}) {
         edit([&](json_object* root) {
             json_object_object_add(at(root, {"NETWORKCONFIG", "SERVICE", "SSH"}), "PORT",
                                    json_tokener_parse(c.bmc));
@@ -220,7 +223,8 @@ TEST_F(NetworkFixture, PortsOutOfTheirFieldAreKeptAsTheBmcHoldsThem)
         ASSERT_EQ(get_bmcNetSrvc(&service, 1), 0) << c.bmc;
         EXPECT_STREQ(service.sshPort, c.shown) << c.bmc;
         if (c.shown[0] == '\0') {
-            EXPECT_THAT(log(), HasSubstr(std::string("SSH port ") + c.bmc + " does not fit the page's 5 digits"));
+            EXPECT_THAT(log(),
+                        HasSubstr(std::string("SSH port ") + c.bmc + " does not fit the page's 5 digits"));
         }
         ASSERT_EQ(set_bmcNetSrvc(&service, 1), 0) << c.bmc;
         EXPECT_EQ(textAt(parsed().get(), {"NETWORKCONFIG", "SERVICE", "SSH", "PORT"}), c.bmc);
@@ -258,5 +262,5 @@ TEST_F(NetworkFixture, TextsOutsideThePagesChoicesGoBackWhole)
     EXPECT_EQ(textAt(network(parsed().get()), {"TIME", "NTP", "TIMEZONE"}), "Tokyo");
 }
 
-} // namespace
-} // namespace nettest
+}  // namespace
+}  // namespace nettest

@@ -13,6 +13,7 @@
 #include "command/command_internal.h"
 #include "corvane/identity.h"
 #include "corvane/network.h"
+#include "host/boundary.h"
 #include "sections/network_internal.h"
 
 namespace corvane {
@@ -232,7 +233,7 @@ extern "C" int32_t get_bmcNetProp(BmcNetProp* prop, int32_t refresh)
 }
 
 extern "C" int32_t set_bmcNetProp(const BmcNetProp* prop, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (prop == nullptr) {
         CORE_LOG("set_bmcNetProp invalid argument");
@@ -288,9 +289,10 @@ extern "C" int32_t set_bmcNetProp(const BmcNetProp* prop, int32_t send)
     copyName(s.filterType, prop->filterMode == 0 ? "DISABLE" : prop->filterMode == 1 ? "ALLOW" : "DENY");
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t get_bmcNetIPv6Prop(BmcNetIPv6Prop* prop, int32_t refresh)
-{
+try {
     CORE_LOG_BANNER();
     if (prop == nullptr) {
         CORE_LOG("get_bmcNetIPv6Prop invalid argument");
@@ -319,9 +321,10 @@ extern "C" int32_t get_bmcNetIPv6Prop(BmcNetIPv6Prop* prop, int32_t refresh)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t set_bmcNetIPv6Prop(const BmcNetIPv6Prop* prop, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (prop == nullptr) {
         CORE_LOG("set_bmcNetIPv6Prop invalid argument");
@@ -340,9 +343,10 @@ extern "C" int32_t set_bmcNetIPv6Prop(const BmcNetIPv6Prop* prop, int32_t send)
     }
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t get_bmcNetTmset(BmcNetTmset* tmset, int32_t refresh)
-{
+try {
     CORE_LOG_BANNER();
     if (tmset == nullptr) {
         CORE_LOG("get_bmcNetTmset invalid argument");
@@ -375,9 +379,10 @@ extern "C" int32_t get_bmcNetTmset(BmcNetTmset* tmset, int32_t refresh)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t set_bmcNetTmset(const BmcNetTmset* tmset, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (tmset == nullptr) {
         CORE_LOG("set_bmcNetTmset invalid argument");
@@ -400,9 +405,10 @@ extern "C" int32_t set_bmcNetTmset(const BmcNetTmset* tmset, int32_t send)
     }
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t get_bmcNetSrvc(BmcNetSrvc* srvc, int32_t refresh)
-{
+try {
     CORE_LOG_BANNER();
     if (srvc == nullptr) {
         CORE_LOG("get_bmcNetSrvc invalid argument");
@@ -425,9 +431,10 @@ extern "C" int32_t get_bmcNetSrvc(BmcNetSrvc* srvc, int32_t refresh)
     srvc->sshOff = s.sshValid == 1 ? 0 : 1;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t set_bmcNetSrvc(const BmcNetSrvc* srvc, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (srvc == nullptr) {
         CORE_LOG("set_bmcNetSrvc invalid argument");
@@ -442,6 +449,7 @@ extern "C" int32_t set_bmcNetSrvc(const BmcNetSrvc* srvc, int32_t send)
     s.sshValid = srvc->sshOff == 0 ? 1 : 0;
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" const char* get_bmcTimeZoneName(int32_t index)
 {

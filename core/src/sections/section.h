@@ -66,8 +66,7 @@ struct JsonRelease {
 // A parsed document, released with json_object_put.
 using JsonDocument = std::unique_ptr<json_object, JsonRelease>;
 
-template <class T>
-class Section {
+template <class T> class Section {
     static_assert(std::is_trivially_copyable_v<T>, "a section record is a flat struct");
 
 public:
@@ -96,8 +95,7 @@ public:
 
     // A text member copied into its field: cut to the field's width - 1 and
     // terminated. False (the lookup logs the key) when the member is missing.
-    template <size_t N>
-    bool readText(json_object* parent, const char* key, char (&field)[N])
+    template <size_t N> bool readText(json_object* parent, const char* key, char (&field)[N])
     {
         json_object* member = lookup(parent, key);
         if (member == nullptr) {
@@ -112,8 +110,7 @@ public:
     // whole. One longer than the field can hold is logged and left empty, so
     // the page shows nothing rather than a different number; written back
     // unchanged, the BMC's text goes back as it was.
-    template <size_t N>
-    bool readNumberText(json_object* parent, const char* key, char (&field)[N])
+    template <size_t N> bool readNumberText(json_object* parent, const char* key, char (&field)[N])
     {
         json_object* member = lookup(parent, key);
         if (member == nullptr) {
@@ -204,8 +201,7 @@ public:
     // The text to write for a field of value(): the BMC's text as read while
     // the field still holds what was read from it, else the field's text
     // (within its width). Raw: escape it for the document.
-    template <size_t N>
-    std::string_view text(const char (&field)[N]) const
+    template <size_t N> std::string_view text(const char (&field)[N]) const
     {
         const std::string_view current(field, strnlen(field, N));
         if (json_object* member = asReadMember(field, N)) {
@@ -301,4 +297,4 @@ private:
     bool loaded_ = false;
 };
 
-} // namespace corvane
+}  // namespace corvane
