@@ -3,6 +3,7 @@
 // selection and the module error mask, and IPMB bridging.
 #include "command_fixture.h"
 #include "corvane/corvane.h"
+#include "corvane/network.h"
 #include "host/named_mutex.h"
 #include "portico/portico.h"
 
@@ -476,6 +477,21 @@ TEST_F(CoreTest, OneResetForTheWholeState)
     // The log path too: nothing is written until it is set again.
     corvane::writeLog("f", 1, "after the reset");
     EXPECT_EQ(logCount("after the reset"), 0);
+}
+
+// The section holders registered their reset: after it nothing is loaded,
+// and a write without a new read is refused.
+TEST_F(CoreTest, ResetForgetsTheSectionsRead)
+{
+    simulate("standard");
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
+    ASSERT_EQ(get_bmcNetwork(), 0);
+    ASSERT_EQ(set_bmcNetwork(), 0);
+    corvane::resetCoreState();
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
+    bmc_->clearExchanges();
+    EXPECT_EQ(set_bmcNetwork(), -1);
+    EXPECT_TRUE(bmc_->exchanges().empty()) << "nothing was sent";
 }
 
 } // namespace

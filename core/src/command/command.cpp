@@ -57,7 +57,7 @@ private:
 
 uint32_t requestCode()
 {
-    const int32_t module = g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod;
+    const int32_t module = targetBmcModule();
     if (module == 0)
         return IOCTL_IPMI_REQUEST_MODULE0;
     if (module == 1)
@@ -83,6 +83,8 @@ void recordRequestData(const uint8_t* request, uint32_t requestLength)
 }
 
 } // namespace
+
+int32_t targetBmcModule() { return g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod; }
 
 int bmcCommand(IpmiCommand* command)
 {

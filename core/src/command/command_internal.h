@@ -40,6 +40,10 @@ int _ipmbAccess(IpmiCommand* command);
 // (setCorvaneFlag) afterwards where its section needs one.
 int runOnModules(const std::function<int()>& operation);
 
+// The module the next request goes to: the selected one, else the common
+// module of the two-module series; -1 for the one BMC of other device kinds.
+int32_t targetBmcModule();
+
 // Log of the core library.
 void writeLog(const char* function, int line, const char* message);
 void writeLogf(const char* function, int line, const char* format, ...)
