@@ -6,6 +6,10 @@
 // The log state is the exception: lines may come from the user-interface
 // thread and a worker at once, so it is read and written under logMutex().
 //
+// Requests are built per call (no request template is kept between calls),
+// and the secret marks of the log (SecretScope, command_internal.h) belong to
+// the thread that holds them, not to the process.
+//
 // resetCoreState() returns every value below to its start value and runs
 // the resets that other parts of the library registered for state they keep
 // themselves (the section holders): the one reset of every test fixture.
