@@ -11,6 +11,11 @@
 
 namespace host {
 
+bool smbiosDeviceOpens()
+{
+    return systemInfo().dmiField("bios_version").has_value();
+}
+
 bool smbiosQuery(std::span<uint8_t> out, size_t& returned)
 {
     returned = 0;

@@ -1,7 +1,8 @@
 #pragma once
 // The small vendor devices of the original platform:
-//  - the SMBIOS query: the BIOS information record, with the BIOS version text
-//    at offset 84 of the out record, filled from DMI data;
+//  - the SMBIOS device: present when DMI data of the BIOS exist; its query
+//    gives the BIOS information record, with the BIOS version text at offset
+//    84 of the out record;
 //  - the LED controller of the two-module series: not present on Linux;
 //  - the watchdog: Set Watchdog Timer and Reset Watchdog Timer sent through
 //    the IPMI endpoint; the device "exists" when the endpoint opens.
@@ -16,6 +17,10 @@
 namespace host {
 
 constexpr size_t kSmbiosBiosVersionOffset = 84;
+
+// The SMBIOS device "opens" when the host's DMI data tell the BIOS version
+// (systemInfo().dmiField("bios_version")).
+CORVANE_EXPORT bool smbiosDeviceOpens();
 
 // Fills `out` (zeroed first) from DMI data (systemInfo().dmiField
 // ("bios_version")): the text at kSmbiosBiosVersionOffset, cut to the record
