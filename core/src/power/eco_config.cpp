@@ -21,7 +21,10 @@ namespace {
 
 constexpr size_t kPathCapacity = 300;
 constexpr size_t kPathNameCapacity = 256;  // at most 255 characters
-constexpr size_t kLineCapacity = 256;      // lines of at most 255 characters
+constexpr size_t kMaxLineLength = 255;
+// A line of 255 characters with a carriage return and line feed, and the NUL:
+// whatever fills it beyond that is a longer line.
+constexpr size_t kLineCapacity = kMaxLineLength + 3;
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -45,14 +48,25 @@ constexpr std::array<Key, 7> kKeys = {{
 
 enum class LineResult { Ignored, Stored, InvalidData, InvalidValue };
 
+// The first key of the list that occurs in the line, and where; nullptr when
+// none does.
+const Key* findKey(const char* line, const char** found)
+{
+    for (const Key& key : kKeys) {
+        *found = std::strstr(line, key.name);
+        if (*found != nullptr) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
 // One line of the file. `from` gets the text from the key on for the messages.
 LineResult parseLine(const char* line, EcoConfigValue& values, const char** from)
 {
-    for (const Key& key : kKeys) {
-        const char* found = std::strstr(line, key.name);
-        if (found == nullptr) {
-            continue;
-        }
+    const char* found = nullptr;
+    if (const Key* keyFound = findKey(line, &found)) {
+        const Key& key = *keyFound;
         *from = found;
         const char* at = found + std::strlen(key.name);
         if (*at != '=') {
@@ -82,6 +96,26 @@ LineResult parseLine(const char* line, EcoConfigValue& values, const char** from
         return LineResult::Stored;
     }
     return LineResult::Ignored;
+}
+
+// The line without its line end is longer than the file's lines may be. Read
+// in parts, such a line would give a value cut short ("=1000" as "=10").
+bool tooLong(const char* line)
+{
+    std::string_view text(line);
+    if (text.ends_with('\n')) {
+        text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+    }
+    return text.size() > kMaxLineLength;
+}
+
+// The text of an over-long line for the message: its first 255 characters,
+// from the first key in them on when there is one.
+std::string tooLongText(const char* line)
+{
+    const std::string start(line, kMaxLineLength);
+    const char* found = nullptr;
+    return findKey(start.c_str(), &found) != nullptr ? std::string(found) : start;
 }
 
 // The text of a line for a message, without its line end.
@@ -131,6 +165,11 @@ CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
     }
     std::array<char, kLineCapacity> line{};
     while (std::fgets(line.data(), static_cast<int>(line.size()), file.get()) != nullptr) {
+        if (tooLong(line.data())) {
+            CORE_LOG("Invalid data : %s", tooLongText(line.data()).c_str());
+            CORE_LOG("line longer than %zu characters", kMaxLineLength);
+            return -1;
+        }
         const char* from = nullptr;
         switch (parseLine(line.data(), read, &from)) {
         case LineResult::InvalidData:
