@@ -21,10 +21,7 @@ namespace {
 
 constexpr size_t kPathCapacity = 300;
 constexpr size_t kPathNameCapacity = 256;  // at most 255 characters
-constexpr size_t kMaxLineLength = 255;
-// A line of 255 characters with a carriage return and line feed, and the NUL:
-// whatever fills it beyond that is a longer line.
-constexpr size_t kLineCapacity = kMaxLineLength + 3;
+constexpr size_t kLineCapacity = 256;      // lines of at most 255 characters
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -98,6 +95,11 @@ LineResult parseLine(const char* line, EcoConfigValue& values, const char** from
     return LineResult::Ignored;
 }
 
+constexpr size_t kMaxLineLength = kLineCapacity - 1;
+// What one read takes: a line of 255 characters with a carriage return and
+// line feed, and the NUL; whatever fills it beyond that is a longer line.
+constexpr size_t kReadCapacity = kLineCapacity + 2;
+
 // The line without its line end is longer than the file's lines may be. Read
 // in parts, such a line would give a value cut short ("=1000" as "=10").
 bool tooLong(const char* line)
@@ -163,7 +165,7 @@ CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
     for (const Key& key : kKeys) {
         read.*key.field = -1;
     }
-    std::array<char, kLineCapacity> line{};
+    std::array<char, kReadCapacity> line{};
     while (std::fgets(line.data(), static_cast<int>(line.size()), file.get()) != nullptr) {
         if (tooLong(line.data())) {
             CORE_LOG("Invalid data : %s", tooLongText(line.data()).c_str());
