@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "corvane_setup/setup.h"
+#include "host/boundary.h"
 #include "host/ipmi_endpoint.h"
 
 namespace {
@@ -90,13 +91,10 @@ int hexDigit(char c)
 } // namespace
 
 extern "C" int32_t CheckWDTDriver(void)
-{
-    try {
-        return endpointExists() ? 1 : 0;
-    } catch (...) {
-        return 0;  // nothing crosses the boundary; an unknown answer is "absent"
-    }
+try {
+    return endpointExists() ? 1 : 0;
 }
+CORVANE_BOUNDARY(0)
 
 extern "C" uint32_t HexStrToLong(const char* text)
 {
