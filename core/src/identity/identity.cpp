@@ -180,7 +180,9 @@ CORVANE_EXPORT int32_t is_MiscOverwriteOldSelDef(void) { return is_DyadSeries() 
 
 CORVANE_EXPORT void setNetworkKind(int32_t section)
 {
-    if (section != CORVANE_NETWORK_LAN && section != CORVANE_NETWORK_STANDBY) {
+    // Any section number is stored; one that does not fit the transfer's
+    // section byte would reach another section (300 as 44), so it is refused.
+    if (section < 0 || section > UINT8_MAX) {
         CORE_LOG("setNetworkKind invalid argument : %d", section);
         return;
     }

@@ -44,14 +44,25 @@ constexpr std::array<Key, 7> kKeys = {{
 
 enum class LineResult { Ignored, Stored, InvalidData, InvalidValue };
 
+// The first key of the list that occurs in the line, and where; nullptr when
+// none does.
+const Key* findKey(const char* line, const char** found)
+{
+    for (const Key& key : kKeys) {
+        *found = std::strstr(line, key.name);
+        if (*found != nullptr) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
 // One line of the file. `from` gets the text from the key on for the messages.
 LineResult parseLine(const char* line, EcoConfigValue& values, const char** from)
 {
-    for (const Key& key : kKeys) {
-        const char* found = std::strstr(line, key.name);
-        if (found == nullptr) {
-            continue;
-        }
+    const char* found = nullptr;
+    if (const Key* keyFound = findKey(line, &found)) {
+        const Key& key = *keyFound;
         *from = found;
         const char* at = found + std::strlen(key.name);
         if (*at != '=') {
@@ -81,6 +92,31 @@ LineResult parseLine(const char* line, EcoConfigValue& values, const char** from
         return LineResult::Stored;
     }
     return LineResult::Ignored;
+}
+
+constexpr size_t kMaxLineLength = kLineCapacity - 1;
+// What one read takes: a line of 255 characters with a carriage return and
+// line feed, and the NUL; whatever fills it beyond that is a longer line.
+constexpr size_t kReadCapacity = kLineCapacity + 2;
+
+// The line without its line end is longer than the file's lines may be. Read
+// in parts, such a line would give a value cut short ("=1000" as "=10").
+bool tooLong(const char* line)
+{
+    std::string_view text(line);
+    if (text.ends_with('\n')) {
+        text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+    }
+    return text.size() > kMaxLineLength;
+}
+
+// The text of an over-long line for the message: its first 255 characters,
+// from the first key in them on when there is one.
+std::string tooLongText(const char* line)
+{
+    const std::string start(line, kMaxLineLength);
+    const char* found = nullptr;
+    return findKey(start.c_str(), &found) != nullptr ? std::string(found) : start;
 }
 
 // The text of a line for a message, without its line end.
@@ -128,8 +164,13 @@ CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
     for (const Key& key : kKeys) {
         read.*key.field = -1;
     }
-    std::array<char, kLineCapacity> line{};
+    std::array<char, kReadCapacity> line{};
     while (std::fgets(line.data(), static_cast<int>(line.size()), file.get()) != nullptr) {
+        if (tooLong(line.data())) {
+            CORE_LOG("Invalid data : %s", tooLongText(line.data()).c_str());
+            CORE_LOG("line longer than %zu characters", kMaxLineLength);
+            return -1;
+        }
         const char* from = nullptr;
         switch (parseLine(line.data(), read, &from)) {
         case LineResult::InvalidData:
