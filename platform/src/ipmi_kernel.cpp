@@ -377,7 +377,6 @@ private:
         case Exchange::Failed: return false;
         }
         if (reply.data.empty()) {
-            r.device.fd.close();
             reportFailure("IPMI device %s: bridged response without a completion code", r.path.c_str());
             return false;
         }

@@ -9,8 +9,10 @@
 // the module codes to configured per-module device paths.
 //
 // Endpoints:
-//  - KernelIpmiEndpoint: /dev/ipmi0 (or a configured path) through
-//    IPMICTL_SEND_COMMAND / IPMICTL_RECEIVE_MSG_TRUNC with a bounded wait;
+//  - KernelIpmiEndpoint: /dev/ipmi0 (or a configured path), kept open,
+//    through IPMICTL_SEND_COMMAND / IPMICTL_RECEIVE_MSG_TRUNC with a bounded
+//    wait; it carries Send Message / Get Message over the kernel's own IPMB
+//    bridging;
 //  - UnixSocketEndpoint: the simulated BMC daemon's socket;
 //  - InProcessEndpoint: a handler function in the same process (tests).
 //
