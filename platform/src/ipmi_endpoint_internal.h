@@ -28,4 +28,4 @@ void copyResponse(std::span<const uint8_t> bytes, std::span<uint8_t> response, s
 // "default", "module 0", "module 1" or "unknown", for log lines.
 const char* codeName(uint32_t code);
 
-} // namespace host::endpoint_detail
+}  // namespace host::endpoint_detail

@@ -49,7 +49,8 @@ constexpr size_t kKeptResponseLimit = 16;
 uint8_t checksum(std::span<const uint8_t> bytes)
 {
     unsigned sum = 0;
-    for (uint8_t b : bytes) sum += b;
+    for (uint8_t b : bytes)
+        sum += b;
     return static_cast<uint8_t>(-sum & 0xFF);
 }
 
@@ -155,7 +156,8 @@ public:
     }
     void close()
     {
-        if (fd_ >= 0) ops_->close(fd_);
+        if (fd_ >= 0)
+            ops_->close(fd_);
         fd_ = -1;
     }
     int get() const { return fd_; }
@@ -184,13 +186,14 @@ enum class Exchange {
 std::string detectDevice()
 {
     for (const char* path : {"/dev/ipmi0", "/dev/ipmi/0", "/dev/ipmidev/0"}) {
-        struct stat st{};
-        if (::stat(path, &st) == 0) return path;
+        struct stat st {};
+        if (::stat(path, &st) == 0)
+            return path;
     }
     return "/dev/ipmi0";
 }
 
-} // namespace
+}  // namespace
 
 // The descriptors of one endpoint, the routes from request codes to device
 // paths, and the bridged responses kept for Get Message. One mutex guards it
@@ -200,8 +203,7 @@ class KernelDevices {
 public:
     KernelDevices(std::shared_ptr<IpmiDeviceOps> ops, uint32_t timeoutMs)
         : ops_(std::move(ops)), timeoutMs_(timeoutMs)
-    {
-    }
+    {}
     KernelDevices(const KernelDevices&) = delete;
     KernelDevices& operator=(const KernelDevices&) = delete;
 
@@ -210,10 +212,12 @@ public:
     bool openAll(const KernelIpmiEndpoint::Paths& paths)
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        if (routes_.empty()) resolveRoutes(paths);
+        if (routes_.empty())
+            resolveRoutes(paths);
         bool anyOpen = false;
         for (auto& [path, device] : devices_) {
-            if (!device.fd.isOpen()) device.fd.open(*ops_, path);
+            if (!device.fd.isOpen())
+                device.fd.open(*ops_, path);
             anyOpen = anyOpen || device.fd.isOpen();
         }
         if (!anyOpen) {
@@ -246,14 +250,20 @@ public:
             return false;
         }
         Request r{path, device, request, response, received};
-        if (address.isIpmb()) return sendToController(r, address);
+        if (address.isIpmb())
+            return sendToController(r, address);
         if (request[0] >> 2 == kAppNetfn) {
             switch (request[1]) {
-            case kSendMessage: return bridgeSendMessage(r);
-            case kGetMessage: return answerGetMessage(r);
-            case kGetMessageFlags: return answerGetMessageFlags(r);
-            case kClearMessageFlags: return answerClearMessageFlags(r);
-            default: break;
+            case kSendMessage:
+                return bridgeSendMessage(r);
+            case kGetMessage:
+                return answerGetMessage(r);
+            case kGetMessageFlags:
+                return answerGetMessageFlags(r);
+            case kClearMessageFlags:
+                return answerClearMessageFlags(r);
+            default:
+                break;
             }
         }
         return sendToBmc(r);
@@ -278,14 +288,16 @@ private:
     {
         const std::string defaultPath = paths.defaultDevice.empty() ? detectDevice() : paths.defaultDevice;
         auto modulePath = [&](const std::string& given, const char* valueName) {
-            if (!given.empty()) return given;
+            if (!given.empty())
+                return given;
             auto configured = registry().readString(kCorvaneKey, valueName);
             return configured && !configured->empty() ? *configured : defaultPath;
         };
         routes_[kIpmiRequestDefault] = defaultPath;
         routes_[kIpmiRequestModule0] = modulePath(paths.module0, "IpmiDeviceModule0");
         routes_[kIpmiRequestModule1] = modulePath(paths.module1, "IpmiDeviceModule1");
-        for (const auto& [code, path] : routes_) devices_[path];
+        for (const auto& [code, path] : routes_)
+            devices_[path];
     }
 
     // Answers with the response bytes given (request byte 0 and command
@@ -308,12 +320,14 @@ private:
         KernelReply reply;
         int refusal = 0;
         switch (exchange(r, &address, sizeof address, r.bytes, timeoutMs_, reply, refusal)) {
-        case Exchange::Answered: return answer(r, {r.bytes[0], r.bytes[1]}, reply.data);
+        case Exchange::Answered:
+            return answer(r, {r.bytes[0], r.bytes[1]}, reply.data);
         case Exchange::Refused:
-            reportFailure("IPMI device %s: the kernel refused netfn 0x%02X command 0x%02X: %s", r.path.c_str(),
-                          r.bytes[0] >> 2, r.bytes[1], std::strerror(refusal));
+            reportFailure("IPMI device %s: the kernel refused netfn 0x%02X command 0x%02X: %s",
+                          r.path.c_str(), r.bytes[0] >> 2, r.bytes[1], std::strerror(refusal));
             return false;
-        case Exchange::Failed: break;
+        case Exchange::Failed:
+            break;
         }
         return false;
     }
@@ -334,12 +348,14 @@ private:
         KernelReply reply;
         int refusal = 0;
         switch (exchange(r, &address, sizeof address, r.bytes, bridgeWaitMs(), reply, refusal)) {
-        case Exchange::Answered: return answer(r, {r.bytes[0], r.bytes[1]}, reply.data);
+        case Exchange::Answered:
+            return answer(r, {r.bytes[0], r.bytes[1]}, reply.data);
         case Exchange::Refused:
             reportFailure("IPMI device %s: the kernel refused the request to 0x%02X on channel %u: %s",
                           r.path.c_str(), target.slaveAddress, target.channel, std::strerror(refusal));
             return false;
-        case Exchange::Failed: break;
+        case Exchange::Failed:
+            break;
         }
         return false;
     }
@@ -352,7 +368,8 @@ private:
         uint8_t refusedWith = 0;
         const char* reason = "";
         if (!parseSendMessage(r.bytes, frame, refusedWith, reason)) {
-            reportFailure("IPMI device %s: Send Message refused with 0x%02X: %s", r.path.c_str(), refusedWith, reason);
+            reportFailure("IPMI device %s: Send Message refused with 0x%02X: %s", r.path.c_str(), refusedWith,
+                          reason);
             return answer(r, {r.bytes[0], r.bytes[1], refusedWith});
         }
         ipmi_ipmb_addr address{};
@@ -365,30 +382,36 @@ private:
         KernelReply reply;
         int refusal = 0;
         switch (exchange(r, &address, sizeof address, inner, bridgeWaitMs(), reply, refusal)) {
-        case Exchange::Answered: break;
+        case Exchange::Answered:
+            break;
         case Exchange::Refused: {
             // A channel the kernel does not bridge to (not an IPMB channel)
             // or a message too long for it: what the BMC itself refuses.
             const uint8_t code = refusal == EMSGSIZE ? kCcLengthInvalid : kCcInvalidField;
             reportFailure("IPMI device %s: Send Message to 0x%02X on channel %u refused with 0x%02X: %s",
-                          r.path.c_str(), frame.responderAddress, frame.channel, code, std::strerror(refusal));
+                          r.path.c_str(), frame.responderAddress, frame.channel, code,
+                          std::strerror(refusal));
             return answer(r, {r.bytes[0], r.bytes[1], code});
         }
-        case Exchange::Failed: return false;
+        case Exchange::Failed:
+            return false;
         }
         if (reply.data.empty()) {
             reportFailure("IPMI device %s: bridged response without a completion code", r.path.c_str());
             return false;
         }
-        if (r.device.kept.size() >= kKeptResponseLimit) r.device.kept.pop_front();
+        if (r.device.kept.size() >= kKeptResponseLimit)
+            r.device.kept.pop_front();
         r.device.kept.push_back(getMessageData(frame, reply.netfn, reply.data));
         return answer(r, {r.bytes[0], r.bytes[1], kCcSuccess});
     }
 
     bool answerGetMessage(Request& r)
     {
-        if (r.bytes.size() != 2) return answer(r, {r.bytes[0], r.bytes[1], kCcLengthInvalid});
-        if (r.device.kept.empty()) return answer(r, {r.bytes[0], r.bytes[1], kCcNoMessage});
+        if (r.bytes.size() != 2)
+            return answer(r, {r.bytes[0], r.bytes[1], kCcLengthInvalid});
+        if (r.device.kept.empty())
+            return answer(r, {r.bytes[0], r.bytes[1], kCcNoMessage});
         const std::vector<uint8_t> message = std::move(r.device.kept.front());
         r.device.kept.pop_front();
         return answer(r, {r.bytes[0], r.bytes[1], kCcSuccess}, message);
@@ -396,15 +419,18 @@ private:
 
     bool answerGetMessageFlags(Request& r)
     {
-        if (r.bytes.size() != 2) return answer(r, {r.bytes[0], r.bytes[1], kCcLengthInvalid});
+        if (r.bytes.size() != 2)
+            return answer(r, {r.bytes[0], r.bytes[1], kCcLengthInvalid});
         const uint8_t flags = r.device.kept.empty() ? 0 : kReceiveMessageAvailable;
         return answer(r, {r.bytes[0], r.bytes[1], kCcSuccess, flags});
     }
 
     bool answerClearMessageFlags(Request& r)
     {
-        if (r.bytes.size() != 3) return answer(r, {r.bytes[0], r.bytes[1], kCcLengthInvalid});
-        if (r.bytes[2] & kReceiveMessageAvailable) r.device.kept.clear();
+        if (r.bytes.size() != 3)
+            return answer(r, {r.bytes[0], r.bytes[1], kCcLengthInvalid});
+        if (r.bytes[2] & kReceiveMessageAvailable)
+            r.device.kept.clear();
         return answer(r, {r.bytes[0], r.bytes[1], kCcSuccess});
     }
 
@@ -440,12 +466,14 @@ private:
         for (;;) {
             const int ready = ops_->poll(fd, remainingMs(deadline));
             if (ready < 0) {
-                if (errno == EINTR) continue;
-                return fail(r, "IPMI device %s: waiting for the response failed: %s", path, std::strerror(errno));
+                if (errno == EINTR)
+                    continue;
+                return fail(r, "IPMI device %s: waiting for the response failed: %s", path,
+                            std::strerror(errno));
             }
             if (ready == 0)
-                return fail(r, "IPMI device %s: no response to netfn 0x%02X command 0x%02X within %u ms", path,
-                            req.msg.netfn, req.msg.cmd, waitMs);
+                return fail(r, "IPMI device %s: no response to netfn 0x%02X command 0x%02X within %u ms",
+                            path, req.msg.netfn, req.msg.cmd, waitMs);
             ipmi_addr from{};
             uint8_t buffer[IPMI_MAX_MSG_LENGTH];
             ipmi_recv recv{};
@@ -456,8 +484,10 @@ private:
             // EMSGSIZE: the message was cut to the buffer and taken off the
             // queue; the buffer holds the largest IPMI message anyway.
             if (ops_->ioctl(fd, IPMICTL_RECEIVE_MSG_TRUNC, &recv) < 0 && errno != EMSGSIZE) {
-                if (errno == EINTR || errno == EAGAIN) continue;
-                return fail(r, "IPMI device %s: IPMICTL_RECEIVE_MSG_TRUNC failed: %s", path, std::strerror(errno));
+                if (errno == EINTR || errno == EAGAIN)
+                    continue;
+                return fail(r, "IPMI device %s: IPMICTL_RECEIVE_MSG_TRUNC failed: %s", path,
+                            std::strerror(errno));
             }
             if (recv.recv_type == IPMI_RESPONSE_RECV_TYPE && recv.msgid == req.msgid) {
                 reply.netfn = recv.msg.netfn;
@@ -508,7 +538,7 @@ private:
     std::shared_ptr<KernelDevices> devices_;
 };
 
-} // namespace
+}  // namespace
 
 int IpmiDeviceOps::open(const char* path, int flags)
 {
@@ -532,17 +562,16 @@ int IpmiDeviceOps::close(int fd)
 }
 
 KernelIpmiEndpoint::KernelIpmiEndpoint(Paths paths, uint32_t timeoutMs, std::shared_ptr<IpmiDeviceOps> ops)
-    : paths_(std::move(paths)),
-      devices_(std::make_shared<KernelDevices>(ops ? std::move(ops) : std::make_shared<IpmiDeviceOps>(),
-                                               timeoutMs))
-{
-}
+    : paths_(std::move(paths)), devices_(std::make_shared<KernelDevices>(
+                                    ops ? std::move(ops) : std::make_shared<IpmiDeviceOps>(), timeoutMs))
+{}
 
 KernelIpmiEndpoint::~KernelIpmiEndpoint() = default;
 
 std::unique_ptr<IpmiConnection> KernelIpmiEndpoint::open()
 {
-    if (!devices_->openAll(paths_)) return nullptr;
+    if (!devices_->openAll(paths_))
+        return nullptr;
     return std::make_unique<KernelConnection>(devices_);
 }
 
@@ -551,4 +580,4 @@ std::string KernelIpmiEndpoint::describe() const
     return paths_.defaultDevice.empty() ? detectDevice() : paths_.defaultDevice;
 }
 
-} // namespace host
+}  // namespace host

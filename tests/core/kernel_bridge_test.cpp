@@ -28,7 +28,8 @@ public:
     int poll(int, int) override { return queue_.empty() ? 0 : 1; }
     int ioctl(int, unsigned long request, void* arg) override
     {
-        if (request == IPMICTL_SEND_COMMAND) return send(*static_cast<ipmi_req*>(arg));
+        if (request == IPMICTL_SEND_COMMAND)
+            return send(*static_cast<ipmi_req*>(arg));
         if (request == IPMICTL_RECEIVE_MSG_TRUNC) {
             auto& recv = *static_cast<ipmi_recv*>(arg);
             if (queue_.empty()) {
@@ -89,7 +90,8 @@ private:
             Bytes request{static_cast<uint8_t>(netfn << 2 | address.lun), req.msg.cmd};
             request.insert(request.end(), data.begin(), data.end());
             const Bytes response = toBmc(request);
-            queue_.push_back({req.msgid, static_cast<uint8_t>(netfn | 1), Bytes(response.begin() + 2, response.end())});
+            queue_.push_back(
+                {req.msgid, static_cast<uint8_t>(netfn | 1), Bytes(response.begin() + 2, response.end())});
             return 0;
         }
         ipmi_ipmb_addr address{};
@@ -107,7 +109,8 @@ private:
         if (sent[2] != 0x00) {
             // A NAK is retried by the driver until it gives up with 0xC3;
             // another refusal is handed to the user as it is.
-            queue_.push_back({req.msgid, static_cast<uint8_t>(netfn | 1), {sent[2] == 0x83 ? uint8_t{0xC3} : sent[2]}});
+            queue_.push_back(
+                {req.msgid, static_cast<uint8_t>(netfn | 1), {sent[2] == 0x83 ? uint8_t{0xC3} : sent[2]}});
             return 0;
         }
         const Bytes got = toBmc({0x18, 0x33});
@@ -115,7 +118,8 @@ private:
             queue_.push_back({req.msgid, static_cast<uint8_t>(netfn | 1), {0xC3}});
             return 0;
         }
-        queue_.push_back({req.msgid, static_cast<uint8_t>(got[4] >> 2), Bytes(got.begin() + 9, got.end() - 1)});
+        queue_.push_back(
+            {req.msgid, static_cast<uint8_t>(got[4] >> 2), Bytes(got.begin() + 9, got.end() - 1)});
         return 0;
     }
 
@@ -200,5 +204,5 @@ TEST_F(KernelBridgeTest, ControllerThatDoesNotAnswerGivesTheDriversCompletionCod
     EXPECT_EQ(clock_->waits(), Waits(10, 50));
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

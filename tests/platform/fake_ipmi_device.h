@@ -60,8 +60,10 @@ public:
     }
     int ioctl(int fd, unsigned long request, void* arg) override
     {
-        if (request == IPMICTL_SEND_COMMAND) return send(fd, *static_cast<ipmi_req*>(arg));
-        if (request == IPMICTL_RECEIVE_MSG_TRUNC) return receive(*static_cast<ipmi_recv*>(arg));
+        if (request == IPMICTL_SEND_COMMAND)
+            return send(fd, *static_cast<ipmi_req*>(arg));
+        if (request == IPMICTL_RECEIVE_MSG_TRUNC)
+            return receive(*static_cast<ipmi_recv*>(arg));
         errno = ENOTTY;
         return -1;
     }
@@ -86,12 +88,15 @@ private:
         SentRequest s;
         s.fd = fd;
         s.addressLength = req.addr_len;
-        if (req.addr_len == sizeof s.systemAddress) std::memcpy(&s.systemAddress, req.addr, sizeof s.systemAddress);
-        if (req.addr_len == sizeof s.ipmbAddress) std::memcpy(&s.ipmbAddress, req.addr, sizeof s.ipmbAddress);
+        if (req.addr_len == sizeof s.systemAddress)
+            std::memcpy(&s.systemAddress, req.addr, sizeof s.systemAddress);
+        if (req.addr_len == sizeof s.ipmbAddress)
+            std::memcpy(&s.ipmbAddress, req.addr, sizeof s.ipmbAddress);
         s.msgid = req.msgid;
         s.netfn = req.msg.netfn;
         s.cmd = req.msg.cmd;
-        if (req.msg.data_len > 0) s.data.assign(req.msg.data, req.msg.data + req.msg.data_len);
+        if (req.msg.data_len > 0)
+            s.data.assign(req.msg.data, req.msg.data + req.msg.data_len);
         sent.push_back(s);
         return 0;
     }
@@ -119,4 +124,4 @@ private:
     }
 };
 
-} // namespace testsupport
+}  // namespace testsupport

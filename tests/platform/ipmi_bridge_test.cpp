@@ -30,17 +30,22 @@ struct Bridge {
     std::optional<Bytes> send(const Bytes& request)
     {
         auto connection = endpoint.open();
-        if (!connection) return std::nullopt;
+        if (!connection)
+            return std::nullopt;
         std::array<uint8_t, 127> response{};
         size_t received = 0;
-        if (!connection->transact(host::kIpmiRequestDefault, request, response, received)) return std::nullopt;
+        if (!connection->transact(host::kIpmiRequestDefault, request, response, received))
+            return std::nullopt;
         return Bytes(response.begin(), response.begin() + received);
     }
     // The controller's answer as the kernel delivers it (response netfn 0x2F).
-    void controllerAnswers(Bytes data) { device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, std::move(data), 0x2F}); }
+    void controllerAnswers(Bytes data)
+    {
+        device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, std::move(data), 0x2F});
+    }
 };
 
-} // namespace
+}  // namespace
 
 TEST(KernelBridging, SendMessageGoesToTheIpmbAddressAndGetMessageReturnsTheResponse)
 {
@@ -66,15 +71,16 @@ TEST(KernelBridging, SendMessageGoesToTheIpmbAddressAndGetMessageReturnsTheRespo
     // The kernel retries a bridged request itself: the wait allows for it.
     ASSERT_FALSE(b.device->pollTimeouts.empty());
     EXPECT_GT(b.device->pollTimeouts[0], 250);
-    EXPECT_LE(b.device->pollTimeouts[0], 250 + static_cast<int>(host::KernelIpmiEndpoint::kBridgeAllowanceMs));
+    EXPECT_LE(b.device->pollTimeouts[0],
+              250 + static_cast<int>(host::KernelIpmiEndpoint::kBridgeAllowanceMs));
 
     EXPECT_EQ(b.send(kGetMessageFlags), (Bytes{0x18, 0x31, 0x00, 0x01}));  // a message is waiting
     // Channel, netfn/LUN 0xBE (netfn 0x2F, requester LUN 2), checksum 1 over
     // the requester address and it, responder 0x2C, sequence 0x2A with the
     // responder's LUN 0 (0xA8), command, completion code at byte 9, data from
     // byte 10, checksum 2.
-    EXPECT_EQ(b.send(kGetMessage), (Bytes{0x18, 0x33, 0x00, 0x06, 0xBE, 0x22, 0x2C, 0xA8, 0xC9, 0x00, 0x57, 0x01,
-                                          0x00, 0x12, 0xF9}));
+    EXPECT_EQ(b.send(kGetMessage), (Bytes{0x18, 0x33, 0x00, 0x06, 0xBE, 0x22, 0x2C, 0xA8, 0xC9, 0x00, 0x57,
+                                          0x01, 0x00, 0x12, 0xF9}));
     EXPECT_EQ(b.send(kGetMessage), (Bytes{0x18, 0x33, 0x80}));  // no message
     EXPECT_EQ(b.send(kGetMessageFlags), (Bytes{0x18, 0x31, 0x00, 0x00}));
     EXPECT_EQ(b.device->sent.size(), 1u);
@@ -108,7 +114,9 @@ TEST(KernelBridging, MalformedSendMessageIsRefusedAsTheBmcWouldWithoutSending)
         {"shorter", {0x18, 0x34, 0x06, 0x2C, 0xB8, 0x1C, 0x20, 0xAA, 0xC9}, 0xC7},
         {"checksum 1", {0x18, 0x34, 0x06, 0x2C, 0xB8, 0x1D, 0x20, 0xAA, 0xC9, 0x57, 0x01, 0x00, 0x15}, 0xCC},
         {"checksum 2", {0x18, 0x34, 0x06, 0x2C, 0xB8, 0x1C, 0x20, 0xAA, 0xC9, 0x57, 0x01, 0x00, 0x16}, 0xCC},
-        {"channel byte", {0x18, 0x34, 0x46, 0x2C, 0xB8, 0x1C, 0x20, 0xAA, 0xC9, 0x57, 0x01, 0x00, 0x15}, 0xCC},
+        {"channel byte",
+         {0x18, 0x34, 0x46, 0x2C, 0xB8, 0x1C, 0x20, 0xAA, 0xC9, 0x57, 0x01, 0x00, 0x15},
+         0xCC},
         {"response", {0x18, 0x34, 0x06, 0x2C, 0xBC, 0x18, 0x20, 0xAA, 0xC9, 0x57, 0x01, 0x00, 0x15}, 0xCC},
     };
     for (const Case& c : cases) {
@@ -160,9 +168,10 @@ TEST(KernelBridging, RequestAddressedToAController)
     size_t received = 0;
     const auto nodeManager = host::IpmiAddress::ipmb(6, 0x2C, 0);
     b.controllerAnswers({0x00, 0x57, 0x01, 0x00});
-    ASSERT_TRUE(connection->transact(host::kIpmiRequestDefault, nodeManager, Bytes{0xB8, 0xC9, 0x57, 0x01, 0x00},
-                                     response, received));
-    EXPECT_EQ(Bytes(response.begin(), response.begin() + received), (Bytes{0xB8, 0xC9, 0x00, 0x57, 0x01, 0x00}));
+    ASSERT_TRUE(connection->transact(host::kIpmiRequestDefault, nodeManager,
+                                     Bytes{0xB8, 0xC9, 0x57, 0x01, 0x00}, response, received));
+    EXPECT_EQ(Bytes(response.begin(), response.begin() + received),
+              (Bytes{0xB8, 0xC9, 0x00, 0x57, 0x01, 0x00}));
     ASSERT_EQ(b.device->sent.size(), 1u);
     EXPECT_EQ(b.device->sent[0].ipmbAddress.addr_type, IPMI_IPMB_ADDR_TYPE);
     EXPECT_EQ(b.device->sent[0].ipmbAddress.channel, 6);
@@ -170,7 +179,8 @@ TEST(KernelBridging, RequestAddressedToAController)
 
     // A LUN in the request that is not the address's, or a channel beyond
     // the fifteenth, is refused before anything is sent.
-    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, nodeManager, Bytes{0xB9, 0xC9}, response, received));
+    EXPECT_FALSE(
+        connection->transact(host::kIpmiRequestDefault, nodeManager, Bytes{0xB9, 0xC9}, response, received));
     EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, host::IpmiAddress::ipmb(16, 0x2C, 0),
                                       Bytes{0xB8, 0xC9}, response, received));
     EXPECT_EQ(b.device->sent.size(), 1u);
@@ -181,7 +191,7 @@ TEST(KernelBridging, RequestAddressedToAController)
         return true;
     });
     auto simulatedConnection = simulated.open();
-    EXPECT_FALSE(simulatedConnection->transact(host::kIpmiRequestDefault, nodeManager, Bytes{0xB8, 0xC9}, response,
-                                               received));
+    EXPECT_FALSE(simulatedConnection->transact(host::kIpmiRequestDefault, nodeManager, Bytes{0xB8, 0xC9},
+                                               response, received));
     EXPECT_NE(host::ipmiLastError().find("IPMB"), std::string::npos) << host::ipmiLastError();
 }

@@ -12,7 +12,8 @@
 #include "support.h"
 
 static_assert(!std::is_copy_constructible_v<host::UniqueFd> && !std::is_copy_assignable_v<host::UniqueFd>);
-static_assert(!std::is_copy_constructible_v<host::UniqueFile> && !std::is_copy_assignable_v<host::UniqueFile>);
+static_assert(!std::is_copy_constructible_v<host::UniqueFile> &&
+              !std::is_copy_assignable_v<host::UniqueFile>);
 // Classes that own a descriptor cannot be copied.
 static_assert(!std::is_copy_constructible_v<host::IpmiConnection>);
 static_assert(!std::is_copy_constructible_v<host::KernelIpmiEndpoint>);
@@ -25,7 +26,7 @@ bool isOpen(int fd)
     return ::fcntl(fd, F_GETFD) != -1;
 }
 
-} // namespace
+}  // namespace
 
 TEST(UniqueFd, ClosesOnceWhenItsLastOwnerEndsOrReplacesIt)
 {

@@ -18,7 +18,8 @@ public:
     UniqueFd(UniqueFd&& other) noexcept : fd_(other.release()) {}
     UniqueFd& operator=(UniqueFd&& other) noexcept
     {
-        if (this != &other) reset(other.release());
+        if (this != &other)
+            reset(other.release());
         return *this;
     }
     UniqueFd(const UniqueFd&) = delete;
@@ -32,7 +33,8 @@ public:
     void reset(int fd = -1) noexcept
     {
         const int old = std::exchange(fd_, fd);
-        if (old >= 0 && old != fd) ::close(old);
+        if (old >= 0 && old != fd)
+            ::close(old);
     }
     // Closes now; false when close() reported an error (for a file just
     // written, its last chance to report one). True when nothing was held.
@@ -54,7 +56,8 @@ public:
     UniqueFile(UniqueFile&& other) noexcept : file_(other.release()) {}
     UniqueFile& operator=(UniqueFile&& other) noexcept
     {
-        if (this != &other) reset(other.release());
+        if (this != &other)
+            reset(other.release());
         return *this;
     }
     UniqueFile(const UniqueFile&) = delete;
@@ -66,7 +69,8 @@ public:
     void reset(std::FILE* file = nullptr) noexcept
     {
         std::FILE* old = std::exchange(file_, file);
-        if (old && old != file) std::fclose(old);
+        if (old && old != file)
+            std::fclose(old);
     }
     // Flushes and closes now; false when fclose() reported an error (data
     // that could not be written). True when nothing was held.
@@ -80,4 +84,4 @@ private:
     std::FILE* file_ = nullptr;
 };
 
-} // namespace host
+}  // namespace host
