@@ -1,0 +1,292 @@
+// ipmi-requests: what one IPMI request costs at each layer, through the
+// configured endpoint (CORVANE_IPMI_ENDPOINT, else the registry store's
+// "IpmiEndpoint", else the kernel device). A benchmark, not a test.
+//
+//   ipmi-requests [--requests N] [--ipmitool PATH] [--log FILE]
+//
+// Every figure is Get Device ID (netfn 0x06, command 0x01) sent N times
+// (default 200) after one unmeasured request, in microseconds per request:
+//   device      the bare kernel device round trip on a kept-open descriptor
+//               (IPMICTL_SEND_COMMAND, poll, IPMICTL_RECEIVE_MSG_TRUNC);
+//               only when the endpoint is a kernel device
+//   connection  the endpoint's own connection kept open (IpmiConnection)
+//   transport   the transport's ipmiAccess, as every request of the core
+//               reaches it
+//   core        the command core's request: the machine-wide lock, retries
+//               and the core log (to FILE, default the installation's
+//               logs/BMC_Access.txt; the transport's access lines when the
+//               registry's DebugMode is "1")
+//   ipmitool    with --ipmitool: "ipmitool -I open exec" running the same N
+//               requests in one process (start-up included), kernel device only
+// then each figure's ratio to the first one and the core's to ipmitool's.
+// Exits non-zero when a request fails: a figure of failed requests means nothing.
+#include <fcntl.h>
+#include <linux/ipmi.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "command_internal.h"
+#include "corvane/command.h"
+#include "corvane/identity.h"
+#include "host/ipmi_endpoint.h"
+#include "host/process.h"
+#include "host/registry.h"
+#include "host/system_info.h"
+#include "portico/portico.h"
+
+namespace {
+
+constexpr uint8_t kGetDeviceId[2] = {0x06 << 2, 0x01};
+constexpr int kWaitMs = 5000;
+
+struct Figure {
+    std::string name;
+    std::string what;
+    double microseconds = 0;
+};
+
+// Runs `request` once unmeasured, then `count` times; false at the first failure.
+bool measure(const std::string& name, const std::string& what, int count,
+             const std::function<bool()>& request, std::vector<Figure>& figures)
+{
+    if (!request()) {
+        std::fprintf(stderr, "ipmi-requests: %s: the first request failed\n", name.c_str());
+        return false;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < count; ++i) {
+        if (!request()) {
+            std::fprintf(stderr, "ipmi-requests: %s: request %d failed\n", name.c_str(), i + 1);
+            return false;
+        }
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    figures.push_back({name, what, seconds * 1e6 / count});
+    return true;
+}
+
+// A successful Get Device ID answer: completion code 0 and the 11 data bytes.
+bool answered(const uint8_t* response, size_t length)
+{
+    return length >= 3 + 11 && response[2] == 0x00;
+}
+
+// One request on the kernel device, the way a program talks to it directly.
+class BareDevice {
+public:
+    explicit BareDevice(const std::string& path) : fd_(::open(path.c_str(), O_RDWR | O_CLOEXEC)) {}
+    ~BareDevice()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool opened() const { return fd_ >= 0; }
+
+    bool getDeviceId()
+    {
+        ipmi_system_interface_addr address{};
+        address.addr_type = IPMI_SYSTEM_INTERFACE_ADDR_TYPE;
+        address.channel = IPMI_BMC_CHANNEL;
+        ipmi_req req{};
+        req.addr = reinterpret_cast<unsigned char*>(&address);
+        req.addr_len = sizeof address;
+        req.msgid = ++msgid_;
+        req.msg.netfn = kGetDeviceId[0] >> 2;
+        req.msg.cmd = kGetDeviceId[1];
+        if (::ioctl(fd_, IPMICTL_SEND_COMMAND, &req) < 0)
+            return false;
+        for (;;) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, kWaitMs) <= 0)
+                return false;
+            ipmi_addr from{};
+            std::array<uint8_t, IPMI_MAX_MSG_LENGTH> data{};
+            ipmi_recv recv{};
+            recv.addr = reinterpret_cast<unsigned char*>(&from);
+            recv.addr_len = sizeof from;
+            recv.msg.data = data.data();
+            recv.msg.data_len = data.size();
+            if (::ioctl(fd_, IPMICTL_RECEIVE_MSG_TRUNC, &recv) < 0)
+                return false;
+            if (recv.recv_type == IPMI_RESPONSE_RECV_TYPE && recv.msgid == req.msgid)
+                return recv.msg.data_len >= 12 && data[0] == 0x00;
+        }
+    }
+
+private:
+    int fd_;
+    long msgid_ = 0;
+};
+
+// ipmitool running `count` Get Device ID requests from one command file.
+bool runIpmitool(const std::string& ipmitool, int count, std::vector<Figure>& figures)
+{
+    char file[] = "/tmp/ipmi-requests-XXXXXX";
+    const int fd = ::mkstemp(file);
+    if (fd < 0)
+        return false;
+    std::string lines;
+    for (int i = 0; i < count; ++i)
+        lines += "raw 0x06 0x01\n";
+    const bool written = ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
+    ::close(fd);
+    bool ok = false;
+    if (written) {
+        // Its answers go to /dev/null, not between our lines.
+        std::fflush(stdout);
+        const int saved = ::dup(STDOUT_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved >= 0 && null >= 0 && ::dup2(null, STDOUT_FILENO) >= 0) {
+            const auto start = std::chrono::steady_clock::now();
+            const host::ProcessResult result = host::runProcess({ipmitool, "-I", "open", "exec", file});
+            const double seconds =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ::dup2(saved, STDOUT_FILENO);
+            ok = result.started && result.exitStatus == 0;
+            if (ok)
+                figures.push_back({"ipmitool", "ipmitool -I open exec FILE (" + std::to_string(count) +
+                                                   " lines, one process, start-up included)",
+                                   seconds * 1e6 / count});
+            else
+                std::fprintf(stderr, "ipmi-requests: %s failed (exit status %d)\n", ipmitool.c_str(),
+                             result.exitStatus);
+        }
+        if (null >= 0)
+            ::close(null);
+        if (saved >= 0)
+            ::close(saved);
+    }
+    ::unlink(file);
+    return ok;
+}
+
+// The default core log: the installation folder's logs/BMC_Access.txt.
+std::string defaultLogPath()
+{
+    auto folder = host::registry().readString(host::kCorvaneKey, "PathName");
+    if (!folder || folder->empty())
+        return {};
+    return host::joinPath(host::joinPath(*folder, "logs"), "BMC_Access.txt");
+}
+
+const Figure* find(const std::vector<Figure>& figures, std::string_view name)
+{
+    for (const Figure& figure : figures)
+        if (figure.name == name)
+            return &figure;
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    int count = 200;
+    std::string ipmitool;
+    std::string logPath = defaultLogPath();
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (arg == "--requests" && i + 1 < argc) {
+            count = std::atoi(argv[++i]);
+        } else if (arg == "--ipmitool" && i + 1 < argc) {
+            ipmitool = argv[++i];
+        } else if (arg == "--log" && i + 1 < argc) {
+            logPath = argv[++i];
+        } else {
+            std::fprintf(stderr, "usage: ipmi-requests [--requests N] [--ipmitool PATH] [--log FILE]\n");
+            return 2;
+        }
+    }
+    if (count < 1 || count > 1000000) {
+        std::fprintf(stderr, "ipmi-requests: --requests takes 1 to 1000000\n");
+        return 2;
+    }
+    if (!logPath.empty() && setLogFilePath(logPath.c_str()) != 0) {
+        std::fprintf(stderr, "ipmi-requests: log path refused: %s\n", logPath.c_str());
+        return 2;
+    }
+
+    const std::string endpoint = host::ipmiEndpoint().describe();
+    const bool kernelDevice = !endpoint.empty() && endpoint.front() == '/';
+    const auto debugMode = host::registry().readString(host::kCorvaneKey, "DebugMode");
+    std::printf("Endpoint: %s; %d requests per figure; core log: %s; DebugMode: %s\n", endpoint.c_str(), count,
+                logPath.empty() ? "(none)" : logPath.c_str(), debugMode ? debugMode->c_str() : "(unset)");
+    // As the program starts: identification, which also turns the core's request dump on.
+    if (initializeCorvane(0) == CORVANE_KIND_NO_BMC) {
+        std::fprintf(stderr, "ipmi-requests: no BMC answered on %s (%s)\n", endpoint.c_str(),
+                     host::ipmiLastError().c_str());
+        return 1;
+    }
+
+    std::vector<Figure> figures;
+    bool ok = true;
+    if (kernelDevice) {
+        BareDevice device(endpoint);
+        ok = device.opened() &&
+             measure("device", "kernel device round trip on a kept-open descriptor", count,
+                     [&] { return device.getDeviceId(); }, figures);
+        if (!device.opened())
+            std::fprintf(stderr, "ipmi-requests: %s cannot be opened: %s\n", endpoint.c_str(), std::strerror(errno));
+    }
+    if (ok) {
+        std::unique_ptr<host::IpmiConnection> connection = host::ipmiEndpoint().open();
+        ok = connection &&
+             measure("connection", "endpoint connection kept open (IpmiConnection::transact)", count,
+                     [&] {
+                         std::array<uint8_t, host::kIpmiMaxResponse> response{};
+                         size_t received = 0;
+                         return connection->transact(host::kIpmiRequestDefault, kGetDeviceId, response, received) &&
+                                answered(response.data(), received);
+                     },
+                     figures);
+    }
+    if (ok)
+        ok = measure("transport", "transport ipmiAccess", count,
+                     [] {
+                         std::array<uint8_t, host::kIpmiMaxResponse> response{};
+                         uint32_t received = 0;
+                         return ipmiAccess(IOCTL_IPMI_REQUEST, kGetDeviceId, sizeof kGetDeviceId, response.data(),
+                                           response.size(), &received) == 0 &&
+                                answered(response.data(), received);
+                     },
+                     figures);
+    if (ok)
+        ok = measure("core", "command core request (lock, retries, log)", count,
+                     [] {
+                         std::array<uint8_t, corvane::kResponseCapacity> response{};
+                         uint8_t received = 0;
+                         return corvane::bmcRequest(kGetDeviceId, response, received) == 0 &&
+                                answered(response.data(), received);
+                     },
+                     figures);
+    if (ok && !ipmitool.empty()) {
+        if (kernelDevice)
+            ok = runIpmitool(ipmitool, count, figures);
+        else
+            std::printf("(ipmitool skipped: it talks to the kernel device only)\n");
+    }
+    if (figures.empty())
+        return 1;
+
+    const Figure& base = figures.front();
+    std::printf("%-11s %12s %10s  %s\n", "figure", "us/request", "ratio", "what");
+    for (const Figure& figure : figures)
+        std::printf("%-11s %12.1f %9.2fx  %s\n", figure.name.c_str(), figure.microseconds,
+                    figure.microseconds / base.microseconds, figure.what.c_str());
+    const Figure* core = find(figures, "core");
+    const Figure* tool = find(figures, "ipmitool");
+    if (core && tool)
+        std::printf("core / ipmitool: %.2f\n", core->microseconds / tool->microseconds);
+    return ok ? 0 : 1;
+}
