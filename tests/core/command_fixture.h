@@ -19,13 +19,13 @@
 
 #include <unistd.h>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "host/ipmi_endpoint.h"
-#include "identity_internal.h"
+#include "identity/identity_internal.h"
 #include "sim/bmc.h"
 #include "sim_fixture.h"
 

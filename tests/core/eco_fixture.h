@@ -20,7 +20,7 @@
 #include "../../sim/src/battery.h"
 #include "../../sim/src/command_table.h"
 #include "../../sim/src/node_manager.h"
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/battery.h"
 #include "corvane/command.h"
 #include "corvane/eco.h"

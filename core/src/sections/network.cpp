@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/identity.h"
 #include "corvane/network.h"
 #include "corvane/transfer.h"
-#include "identity_internal.h"
-#include "json_internal.h"
+#include "identity/identity_internal.h"
+#include "transfer/json_internal.h"
 #include "sections/network_internal.h"
 
 namespace corvane {

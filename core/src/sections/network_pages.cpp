@@ -9,7 +9,7 @@
 #include <span>
 #include <string_view>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/identity.h"
 #include "corvane/network.h"
 #include "sections/network_internal.h"

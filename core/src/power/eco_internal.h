@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 
 namespace corvane::eco {
 

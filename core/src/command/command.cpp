@@ -10,13 +10,13 @@
 #include <cstring>
 #include <memory>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "host/named_mutex.h"
-#include "identity_internal.h"
+#include "identity/identity_internal.h"
 #include "portico/portico.h"
 
 namespace corvane {

@@ -6,10 +6,10 @@
 #include <span>
 #include <string_view>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
-#include "identity_internal.h"
+#include "identity/identity_internal.h"
 
 namespace corvane {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 

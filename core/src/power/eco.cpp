@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 
 using namespace corvane;
 using namespace corvane::eco;

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <memory>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/host.h"
 #include "host/devices.h"
 #include "host/named_mutex.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "corvane/eco.h"
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 #include "host/registry.h"
 #include "host/system_info.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <span>
 
-#include "eco_internal.h"  // the direct OEM request shared with the ECO functions
+#include "power/eco_internal.h"  // the direct OEM request shared with the ECO functions
 
 using namespace corvane;
 using corvane::eco::directRequest;

@@ -2,7 +2,7 @@
 // server offers ECO at all.
 #include "corvane/eco.h"
 #include "corvane/identity.h"
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 #include "host/registry.h"
 
 using namespace corvane;

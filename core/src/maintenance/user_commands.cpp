@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/maintenance.h"
 
 namespace corvane {

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 
 namespace corvane::eco {
 

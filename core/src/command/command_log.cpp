@@ -6,7 +6,7 @@
 #include <mutex>
 #include <string>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
 #include "host/log.h"
 

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "bios_internal.h"
-#include "command_internal.h"
+#include "bios/bios_internal.h"
+#include "command/command_internal.h"
 
 namespace corvane::bios {
 
