@@ -36,7 +36,7 @@
 #include <string_view>
 #include <vector>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "host/ipmi_endpoint.h"

@@ -17,9 +17,9 @@
 #include <string>
 #include <string_view>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 
 namespace {
 
