@@ -5,7 +5,8 @@
 //   ipmi-requests [--requests N] [--ipmitool PATH] [--log FILE]
 //
 // Every figure is Get Device ID (netfn 0x06, command 0x01) sent N times
-// (default 200) after one unmeasured request, in microseconds per request:
+// (default 200) after one unmeasured request, in three rounds taken in turn,
+// the best round in microseconds per request:
 //   device      the bare kernel device round trip on a kept-open descriptor
 //               (IPMICTL_SEND_COMMAND, poll, IPMICTL_RECEIVE_MSG_TRUNC);
 //               only when the endpoint is a kernel device
@@ -32,6 +33,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,31 +51,41 @@ namespace {
 
 constexpr uint8_t kGetDeviceId[2] = {0x06 << 2, 0x01};
 constexpr int kWaitMs = 5000;
+constexpr int kRounds = 3;
 
-struct Figure {
+// One layer measured: a request function, or a whole run (ipmitool) that
+// sends `count` requests and answers its own time in seconds (< 0: failed).
+struct Layer {
     std::string name;
     std::string what;
-    double microseconds = 0;
+    std::function<bool()> request;
+    std::function<double(int count)> run;
+    double microseconds = 0;  // per request, the best round
 };
 
-// Runs `request` once unmeasured, then `count` times; false at the first failure.
-bool measure(const std::string& name, const std::string& what, int count,
-             const std::function<bool()>& request, std::vector<Figure>& figures)
+double elapsedSince(std::chrono::steady_clock::time_point start)
 {
-    if (!request()) {
-        std::fprintf(stderr, "ipmi-requests: %s: the first request failed\n", name.c_str());
-        return false;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// `count` requests of one layer (after one unmeasured request); seconds, or
+// < 0 at the first failure.
+double timeLayer(const Layer& layer, int count)
+{
+    if (layer.run)
+        return layer.run(count);
+    if (!layer.request()) {
+        std::fprintf(stderr, "ipmi-requests: %s: the first request failed\n", layer.name.c_str());
+        return -1;
     }
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < count; ++i) {
-        if (!request()) {
-            std::fprintf(stderr, "ipmi-requests: %s: request %d failed\n", name.c_str(), i + 1);
-            return false;
+        if (!layer.request()) {
+            std::fprintf(stderr, "ipmi-requests: %s: request %d failed\n", layer.name.c_str(), i + 1);
+            return -1;
         }
     }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    figures.push_back({name, what, seconds * 1e6 / count});
-    return true;
+    return elapsedSince(start);
 }
 
 // A successful Get Device ID answer: completion code 0 and the 11 data bytes.
@@ -129,46 +141,46 @@ private:
     long msgid_ = 0;
 };
 
-// ipmitool running `count` Get Device ID requests from one command file.
-bool runIpmitool(const std::string& ipmitool, int count, std::vector<Figure>& figures)
+// ipmitool running `count` Get Device ID requests from one command file, in
+// one process; seconds, or < 0 when it failed.
+double runIpmitool(const std::string& ipmitool, int count)
 {
     char file[] = "/tmp/ipmi-requests-XXXXXX";
     const int fd = ::mkstemp(file);
     if (fd < 0)
-        return false;
+        return -1;
     std::string lines;
     for (int i = 0; i < count; ++i)
         lines += "raw 0x06 0x01\n";
     const bool written = ::write(fd, lines.data(), lines.size()) == static_cast<ssize_t>(lines.size());
     ::close(fd);
-    bool ok = false;
+    double seconds = -1;
     if (written) {
-        // Its answers go to /dev/null, not between our lines.
+        // Its answers and remarks go to /dev/null, not between our lines.
         std::fflush(stdout);
-        const int saved = ::dup(STDOUT_FILENO);
+        std::fflush(stderr);
+        const int savedOut = ::dup(STDOUT_FILENO);
+        const int savedErr = ::dup(STDERR_FILENO);
         const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved >= 0 && null >= 0 && ::dup2(null, STDOUT_FILENO) >= 0) {
+        if (savedOut >= 0 && savedErr >= 0 && null >= 0 && ::dup2(null, STDOUT_FILENO) >= 0 &&
+            ::dup2(null, STDERR_FILENO) >= 0) {
             const auto start = std::chrono::steady_clock::now();
             const host::ProcessResult result = host::runProcess({ipmitool, "-I", "open", "exec", file});
-            const double seconds =
-                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-            ::dup2(saved, STDOUT_FILENO);
-            ok = result.started && result.exitStatus == 0;
-            if (ok)
-                figures.push_back({"ipmitool", "ipmitool -I open exec FILE (" + std::to_string(count) +
-                                                   " lines, one process, start-up included)",
-                                   seconds * 1e6 / count});
+            const double taken = elapsedSince(start);
+            ::dup2(savedOut, STDOUT_FILENO);
+            ::dup2(savedErr, STDERR_FILENO);
+            if (result.started && result.exitStatus == 0)
+                seconds = taken;
             else
                 std::fprintf(stderr, "ipmi-requests: %s failed (exit status %d)\n", ipmitool.c_str(),
                              result.exitStatus);
         }
-        if (null >= 0)
-            ::close(null);
-        if (saved >= 0)
-            ::close(saved);
+        for (int descriptor : {null, savedOut, savedErr})
+            if (descriptor >= 0)
+                ::close(descriptor);
     }
     ::unlink(file);
-    return ok;
+    return seconds;
 }
 
 // The default core log: the installation folder's logs/BMC_Access.txt.
@@ -180,11 +192,11 @@ std::string defaultLogPath()
     return host::joinPath(host::joinPath(*folder, "logs"), "BMC_Access.txt");
 }
 
-const Figure* find(const std::vector<Figure>& figures, std::string_view name)
+const Layer* find(const std::vector<Layer>& layers, std::string_view name)
 {
-    for (const Figure& figure : figures)
-        if (figure.name == name)
-            return &figure;
+    for (const Layer& layer : layers)
+        if (layer.name == name)
+            return &layer;
     return nullptr;
 }
 
@@ -229,64 +241,75 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    std::vector<Figure> figures;
-    bool ok = true;
+    std::vector<Layer> layers;
+    std::unique_ptr<BareDevice> device;
     if (kernelDevice) {
-        BareDevice device(endpoint);
-        ok = device.opened() &&
-             measure("device", "kernel device round trip on a kept-open descriptor", count,
-                     [&] { return device.getDeviceId(); }, figures);
-        if (!device.opened())
+        device = std::make_unique<BareDevice>(endpoint);
+        if (!device->opened()) {
             std::fprintf(stderr, "ipmi-requests: %s cannot be opened: %s\n", endpoint.c_str(), std::strerror(errno));
+            return 1;
+        }
+        layers.push_back({"device", "kernel device round trip on a kept-open descriptor",
+                          [&] { return device->getDeviceId(); }, {}});
     }
-    if (ok) {
-        std::unique_ptr<host::IpmiConnection> connection = host::ipmiEndpoint().open();
-        ok = connection &&
-             measure("connection", "endpoint connection kept open (IpmiConnection::transact)", count,
-                     [&] {
-                         std::array<uint8_t, host::kIpmiMaxResponse> response{};
-                         size_t received = 0;
-                         return connection->transact(host::kIpmiRequestDefault, kGetDeviceId, response, received) &&
-                                answered(response.data(), received);
-                     },
-                     figures);
-    }
-    if (ok)
-        ok = measure("transport", "transport ipmiAccess", count,
-                     [] {
-                         std::array<uint8_t, host::kIpmiMaxResponse> response{};
-                         uint32_t received = 0;
-                         return ipmiAccess(IOCTL_IPMI_REQUEST, kGetDeviceId, sizeof kGetDeviceId, response.data(),
-                                           response.size(), &received) == 0 &&
-                                answered(response.data(), received);
-                     },
-                     figures);
-    if (ok)
-        ok = measure("core", "command core request (lock, retries, log)", count,
-                     [] {
-                         std::array<uint8_t, corvane::kResponseCapacity> response{};
-                         uint8_t received = 0;
-                         return corvane::bmcRequest(kGetDeviceId, response, received) == 0 &&
-                                answered(response.data(), received);
-                     },
-                     figures);
-    if (ok && !ipmitool.empty()) {
-        if (kernelDevice)
-            ok = runIpmitool(ipmitool, count, figures);
-        else
-            std::printf("(ipmitool skipped: it talks to the kernel device only)\n");
-    }
-    if (figures.empty())
+    std::unique_ptr<host::IpmiConnection> connection = host::ipmiEndpoint().open();
+    if (!connection) {
+        std::fprintf(stderr, "ipmi-requests: %s: %s\n", endpoint.c_str(), host::ipmiLastError().c_str());
         return 1;
+    }
+    layers.push_back({"connection", "endpoint connection kept open (IpmiConnection::transact)",
+                      [&] {
+                          std::array<uint8_t, host::kIpmiMaxResponse> response{};
+                          size_t received = 0;
+                          return connection->transact(host::kIpmiRequestDefault, kGetDeviceId, response, received) &&
+                                 answered(response.data(), received);
+                      },
+                      {}});
+    layers.push_back({"transport", "transport ipmiAccess",
+                      [] {
+                          std::array<uint8_t, host::kIpmiMaxResponse> response{};
+                          uint32_t received = 0;
+                          return ipmiAccess(IOCTL_IPMI_REQUEST, kGetDeviceId, sizeof kGetDeviceId, response.data(),
+                                            response.size(), &received) == 0 &&
+                                 answered(response.data(), received);
+                      },
+                      {}});
+    layers.push_back({"core", "command core request (lock, retries, log)",
+                      [] {
+                          std::array<uint8_t, corvane::kResponseCapacity> response{};
+                          uint8_t received = 0;
+                          return corvane::bmcRequest(kGetDeviceId, response, received) == 0 &&
+                                 answered(response.data(), received);
+                      },
+                      {}});
+    if (!ipmitool.empty() && kernelDevice)
+        layers.push_back({"ipmitool", "ipmitool -I open exec FILE (" + std::to_string(count) +
+                                          " lines, one process, start-up included)",
+                          {}, [&](int n) { return runIpmitool(ipmitool, n); }});
+    else if (!ipmitool.empty())
+        std::printf("(ipmitool left out: it talks to the kernel device only)\n");
 
-    const Figure& base = figures.front();
+    // Rounds taken in turn, so that a slow moment of the machine does not
+    // fall on one layer only; each figure is its best round.
+    for (int round = 0; round < kRounds; ++round) {
+        for (Layer& layer : layers) {
+            const double seconds = timeLayer(layer, count);
+            if (seconds < 0)
+                return 1;
+            const double perRequest = seconds * 1e6 / count;
+            if (round == 0 || perRequest < layer.microseconds)
+                layer.microseconds = perRequest;
+        }
+    }
+
+    const Layer& base = layers.front();
     std::printf("%-11s %12s %10s  %s\n", "figure", "us/request", "ratio", "what");
-    for (const Figure& figure : figures)
-        std::printf("%-11s %12.1f %9.2fx  %s\n", figure.name.c_str(), figure.microseconds,
-                    figure.microseconds / base.microseconds, figure.what.c_str());
-    const Figure* core = find(figures, "core");
-    const Figure* tool = find(figures, "ipmitool");
+    for (const Layer& layer : layers)
+        std::printf("%-11s %12.1f %9.2fx  %s\n", layer.name.c_str(), layer.microseconds,
+                    layer.microseconds / base.microseconds, layer.what.c_str());
+    const Layer* core = find(layers, "core");
+    const Layer* tool = find(layers, "ipmitool");
     if (core && tool)
         std::printf("core / ipmitool: %.2f\n", core->microseconds / tool->microseconds);
-    return ok ? 0 : 1;
+    return 0;
 }
