@@ -30,6 +30,9 @@ constexpr size_t kBridgedCompletionCode = 9;
 constexpr size_t kBridgedData = 10;
 // Get Device ID answers at least 11 data bytes.
 constexpr size_t kDeviceIdLength = 11;
+// Ten attempts of the core, each bounded by the kernel endpoint's wait for a
+// bridged response (5 s plus 10 s for the kernel's own retries).
+constexpr int kAbsentBoundSeconds = 150;
 
 int failures = 0;
 
@@ -125,11 +128,19 @@ int main(int argc, char** argv)
           std::string(name) + ": the device ID data hold an IPMI version (data byte 4 = " + hex(&version, 1) + ")");
 
     if (absent != 0) {
+        // No controller answers there. The core reports that as a failed
+        // exchange (-1, or -2 when the BMC refused Send Message), or as an
+        // exchange whose completion code at byte 9 is not success (the
+        // kernel answers 0xC3 once its own retries are spent); never as an
+        // answer. Each of the core's ten attempts is bounded by the
+        // endpoint's wait, so the whole request is too.
         std::snprintf(name, sizeof name, "bridged Get Device ID to IPMB 0x%02X (no controller there)", absent);
         const int refused = bridgedGetDeviceId(absent, channel, seconds);
-        std::printf("  result %d after %.3f s\n", refused, seconds);
-        check(refused != 0, std::string(name) + ": fails");
-        check(seconds < 60, std::string(name) + ": ends within a minute");
+        std::printf("  result %d after %.3f s; Get Message answer: %s\n", refused, seconds,
+                    hex(answer, kBridgedData + 1).c_str());
+        check(refused != 0 || answer[kBridgedCompletionCode] != 0x00, std::string(name) + ": not taken for an answer");
+        check(seconds < kAbsentBoundSeconds, std::string(name) + ": ends within " +
+                                                  std::to_string(kAbsentBoundSeconds) + " s");
     }
     return failures == 0 ? 0 : 1;
 }

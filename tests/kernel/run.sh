@@ -164,7 +164,7 @@ timeout --kill-after=10 "$timeout" qemu-system-x86_64 \
   -kernel "$kernel" -initrd "$work/initramfs.gz" -append "$append" \
   -device ipmi-bmc-sim,id=bmc0,device_id=0x20,product_id=0x1234,fwrev1=1,fwrev2=0x05 \
   -device isa-ipmi-kcs,bmc=bmc0 \
-  </dev/null 2>&1 | tr -d '\r' | tee "$console"
+  </dev/null 2>&1 | sed -u 's/\r//g; s/\x1bc//g; s/\x1b\[[0-9;?]*[A-Za-z]//g' | tee "$console"
 qemu_status=${PIPESTATUS[0]}
 set -e
 say "the VM ran $(( $(date +%s) - start )) s"
