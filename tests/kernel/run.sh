@@ -21,7 +21,7 @@
 #   --timeout S   bound on the VM's run (default 300 s; qemu is stopped then)
 #
 # Installs what is missing from Debian (qemu-system-x86, linux-image-amd64,
-# busybox-static, cpio, kmod, ipmitool), quietly. Uses KVM when /dev/kvm can
+# busybox-static, cpio, kmod; ipmitool with --bench), quietly. Uses KVM when /dev/kvm can
 # be used, else software emulation.
 #
 # Exit status: 0 every check passed; 1 a check failed or the VM did not
@@ -29,7 +29,7 @@
 # did not run).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-root=$PWD
+PATH=$PATH:/usr/sbin:/sbin  # modprobe, for a user whose PATH lacks them
 
 build=build
 bench=""
@@ -50,7 +50,8 @@ done
 say() { echo "kernel-test: $*"; }
 
 # ---------------------------------------------------------------- packages
-packages=(qemu-system-x86 linux-image-amd64 busybox-static cpio kmod ipmitool)
+packages=(qemu-system-x86 linux-image-amd64 busybox-static cpio kmod)
+[ -n "$bench" ] && packages+=(ipmitool)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -78,7 +79,7 @@ fi
 kver=$(dpkg-query -W -f='${Depends}' linux-image-amd64 | grep -o 'linux-image-[^ ,]*' | head -n 1)
 kver=${kver#linux-image-}
 kernel=/boot/vmlinuz-$kver
-if [ -z "$kver" ] || [ ! -r "$kernel" ] || [ ! -d "/lib/modules/$kver" ]; then
+if [ -z "$kver" ] || [ ! -f "$kernel" ] || [ ! -d "/lib/modules/$kver" ]; then
   say "SKIPPED: no usable kernel image for linux-image-amd64 (${kernel:-?})"
   exit 77
 fi
@@ -143,6 +144,11 @@ fi
 strip --strip-unneeded "$tree"/opt/corvane/bin/* 2>/dev/null || true
 
 (cd "$tree" && find . -print0 | cpio --null -o -H newc --quiet | gzip -1) >"$work/initramfs.gz"
+# Debian's kernel images are readable by root only.
+if [ ! -r "$kernel" ]; then
+  sudo cat "$kernel" >"$work/vmlinuz"
+  kernel=$work/vmlinuz
+fi
 say "kernel $kver, initramfs $(du -h "$work/initramfs.gz" | cut -f1)"
 
 # ---------------------------------------------------------------- boot
