@@ -102,23 +102,25 @@ mkdir -p "$tree"/{bin,dev,proc,sys,tmp,modules,opt/corvane/bin}
 cp /bin/busybox "$tree/bin/busybox"
 install -m 0755 tests/kernel/init "$tree/init"
 
-# The driver's modules with what they depend on, decompressed.
+# The driver's modules with what they depend on, decompressed, and the order
+# in which init loads them (dependencies first).
 for module in ipmi_msghandler ipmi_devintf ipmi_si; do
   modprobe -S "$kver" --show-depends "$module" | awk '$1 == "insmod" { print $2 }'
-done | sort -u | while read -r path; do
+done | awk '!seen[$0]++' >"$work/modules.txt"
+: >"$tree/modules/order"
+while read -r path; do
   name=$(basename "$path")
   case "$name" in
-    *.ko.xz)  xz -dc "$path"   >"$tree/modules/${name%.xz}" ;;
-    *.ko.zst) zstd -qdc "$path" >"$tree/modules/${name%.zst}" ;;
-    *.ko.gz)  gzip -dc "$path" >"$tree/modules/${name%.gz}" ;;
+    *.ko.xz)  name=${name%.xz};  xz -dc "$path" >"$tree/modules/$name" ;;
+    *.ko.zst) name=${name%.zst}; zstd -qdc "$path" >"$tree/modules/$name" ;;
+    *.ko.gz)  name=${name%.gz};  gzip -dc "$path" >"$tree/modules/$name" ;;
     *)        cp "$path" "$tree/modules/$name" ;;
   esac
-done
+  echo "$name" >>"$tree/modules/order"
+done <"$work/modules.txt"
 for module in ipmi_msghandler ipmi_devintf ipmi_si; do
   [ -f "$tree/modules/$module.ko" ] || { say "FAILED: module $module not found for $kver"; exit 1; }
 done
-# ipmi_msghandler, ipmi_devintf and ipmi_si depend on nothing else in this
-# kernel; a module that needs another one would fail to load and say so.
 
 # A program and the shared libraries ldd names: the project's libraries beside
 # the programs (they are found through $ORIGIN), the system's at their paths.
@@ -126,11 +128,11 @@ copy_program() {
   local program=$1 destination=$2
   cp "$program" "$tree$destination/"
   ldd "$program" | awk '/=> \// { print $3 } /^\t\// { print $1 }' | while read -r lib; do
-    if [ "$(dirname "$lib")" = "$bin" ]; then
-      cp -n "$lib" "$tree/opt/corvane/bin/"
-    else
-      mkdir -p "$tree$(dirname "$lib")"
-      cp -nL "$lib" "$tree$lib"
+    local target=$tree$lib
+    [ "$(dirname "$lib")" = "$bin" ] && target=$tree/opt/corvane/bin/$(basename "$lib")
+    if [ ! -e "$target" ]; then
+      mkdir -p "$(dirname "$target")"
+      cp -L "$lib" "$target"
     fi
   done
 }
