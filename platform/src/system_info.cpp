@@ -1,4 +1,5 @@
 #include "host/system_info.h"
+#include "host/version.h"
 
 #include <unistd.h>
 

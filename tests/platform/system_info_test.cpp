@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/devices.h"
+#include "host/version.h"
 #include "host/system_info.h"
 #include "support.h"
 
