@@ -17,6 +17,7 @@
 //               and the core log (to FILE, default the installation's
 //               logs/BMC_Access.txt; the transport's access lines when the
 //               registry's DebugMode is "1")
+//   core-nolog  the same with the core log turned off (with a log only)
 //   ipmitool    with --ipmitool: "ipmitool -I open exec" running the same N
 //               requests in one process (start-up included), kernel device only
 // then each figure's ratio to the first one and the core's to ipmitool's.
@@ -60,6 +61,8 @@ struct Layer {
     std::string what;
     std::function<bool()> request;
     std::function<double(int count)> run;
+    std::function<void()> before = [] {};  // around each round of this layer
+    std::function<void()> after = [] {};
     double microseconds = 0;  // per request, the best round
 };
 
@@ -274,14 +277,19 @@ int main(int argc, char** argv)
                                  answered(response.data(), received);
                       },
                       {}});
-    layers.push_back({"core", "command core request (lock, retries, log)",
-                      [] {
-                          std::array<uint8_t, corvane::kResponseCapacity> response{};
-                          uint8_t received = 0;
-                          return corvane::bmcRequest(kGetDeviceId, response, received) == 0 &&
-                                 answered(response.data(), received);
-                      },
-                      {}});
+    const auto coreRequest = [] {
+        std::array<uint8_t, corvane::kResponseCapacity> response{};
+        uint8_t received = 0;
+        return corvane::bmcRequest(kGetDeviceId, response, received) == 0 && answered(response.data(), received);
+    };
+    layers.push_back({"core", "command core request (lock, retries, log)", coreRequest, {}});
+    if (!logPath.empty()) {
+        // The same without the log file: what the log costs, apart from the lock.
+        Layer unlogged{"core-nolog", "command core request without its log file", coreRequest, {}};
+        unlogged.before = [] { setLogFilePath(""); };
+        unlogged.after = [&logPath] { setLogFilePath(logPath.c_str()); };
+        layers.push_back(std::move(unlogged));
+    }
     if (!ipmitool.empty() && kernelDevice)
         layers.push_back({"ipmitool", "ipmitool -I open exec FILE (" + std::to_string(count) +
                                           " lines, one process, start-up included)",
@@ -293,7 +301,9 @@ int main(int argc, char** argv)
     // fall on one layer only; each figure is its best round.
     for (int round = 0; round < kRounds; ++round) {
         for (Layer& layer : layers) {
+            layer.before();
             const double seconds = timeLayer(layer, count);
+            layer.after();
             if (seconds < 0)
                 return 1;
             const double perRequest = seconds * 1e6 / count;
