@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "command/command_internal.h"
+#include "command/response.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "host/ipmi_endpoint.h"
@@ -278,9 +279,8 @@ int main(int argc, char** argv)
                       },
                       {}});
     const auto coreRequest = [] {
-        std::array<uint8_t, corvane::kResponseCapacity> response{};
-        uint8_t received = 0;
-        return corvane::bmcRequest(kGetDeviceId, response, received) == 0 && answered(response.data(), received);
+        corvane::Response response;
+        return corvane::sendRequest(kGetDeviceId, response) == 0 && response.data(11).has_value();
     };
     layers.push_back({"core", "command core request (lock, retries, log)", coreRequest, {}});
     if (!logPath.empty()) {

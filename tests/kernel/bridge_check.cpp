@@ -14,20 +14,20 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "command/command_internal.h"
+#include "command/response.h"
+#include "common/core_state.h"
 #include "corvane/command.h"
 #include "power/eco_internal.h"
 
 namespace {
 
 constexpr uint8_t kCmdGetDeviceId = 0x01;
-// Get Message layout left by the core in ipmiBuffer: completion code of the
-// bridged request at byte 9, its data from byte 10.
-constexpr size_t kBridgedCompletionCode = 9;
-constexpr size_t kBridgedData = 10;
 // Get Device ID answers at least 11 data bytes.
 constexpr size_t kDeviceIdLength = 11;
 // Ten attempts of the core, each bounded by the kernel endpoint's wait for a
@@ -44,11 +44,11 @@ void check(bool passed, const std::string& what)
         ++failures;
 }
 
-std::string hex(const uint8_t* bytes, size_t count)
+std::string hex(std::span<const uint8_t> bytes)
 {
     std::string text;
     char piece[4];
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < bytes.size(); ++i) {
         std::snprintf(piece, sizeof piece, "%02X ", bytes[i]);
         text += piece;
     }
@@ -65,6 +65,13 @@ bool parseByte(const char* text, uint8_t& value)
         return false;
     value = static_cast<uint8_t>(number);
     return true;
+}
+
+// The last Get Message answer the core took, from the channel byte on.
+std::string lastAnswer()
+{
+    const auto data = corvane::ipmbResponse().data();
+    return data ? hex(data->bytes()) : std::string("(none)");
 }
 
 // One bridged Get Device ID to `address` on `channel` through the core; the
@@ -115,32 +122,33 @@ int main(int argc, char** argv)
     std::snprintf(name, sizeof name, "bridged Get Device ID to IPMB 0x%02X channel %u", target, channel);
     double seconds = 0;
     const int result = bridgedGetDeviceId(target, channel, seconds);
-    const uint8_t* answer = corvane::ipmbResponse();
-    std::printf("  result %d after %.3f s; Get Message answer: %s\n", result, seconds,
-                hex(answer, kBridgedData + kDeviceIdLength).c_str());
+    std::printf("  result %d after %.3f s; Get Message data: %s\n", result, seconds, lastAnswer().c_str());
     check(result == 0, std::string(name) + ": the core's bridged exchange succeeds");
-    check(result == 0 && answer[kBridgedCompletionCode] == 0x00,
-          std::string(name) + ": completion code 00 at byte 9");
+    const std::optional<uint8_t> code = corvane::bridgedCompletionCode();
+    check(result == 0 && code == 0x00, std::string(name) + ": bridged completion code 00");
     // An IPMI version in BCD (1.5 is 0x51, 2.0 is 0x02): a rebuilt answer
     // whose data were shifted or cut would not hold one at data byte 4.
-    const uint8_t version = answer[kBridgedData + 4];
-    check(result == 0 && (version == 0x51 || version == 0x02),
-          std::string(name) + ": the device ID data hold an IPMI version (data byte 4 = " + hex(&version, 1) + ")");
+    const std::optional<corvane::AnswerData> data = corvane::bridgedData(kDeviceIdLength);
+    const uint8_t version = data ? (*data)[4] : 0;
+    check(result == 0 && data && (version == 0x51 || version == 0x02),
+          std::string(name) + ": the device ID data hold an IPMI version (data byte 4 = " +
+              hex(std::span<const uint8_t>(&version, 1)) + ")");
 
     if (absent != 0) {
         // No controller answers there. The core reports that as a failed
         // exchange (-1, or -2 when the BMC refused Send Message), or as an
-        // exchange whose completion code at byte 9 is not success (the
-        // kernel answers 0xC3 once its own retries are spent); never as an
-        // answer. Each of the core's ten attempts is bounded by the
-        // endpoint's wait, so the whole request is too.
+        // exchange whose bridged completion code is not success (the kernel
+        // answers 0xC3 once its own retries are spent); never as an answer.
+        // Each of the core's ten attempts is bounded by the endpoint's wait,
+        // so the whole request is too.
         std::snprintf(name, sizeof name, "bridged Get Device ID to IPMB 0x%02X (no controller there)", absent);
         const int refused = bridgedGetDeviceId(absent, channel, seconds);
-        std::printf("  result %d after %.3f s; Get Message answer: %s\n", refused, seconds,
-                    hex(answer, kBridgedData + 1).c_str());
-        check(refused != 0 || answer[kBridgedCompletionCode] != 0x00, std::string(name) + ": not taken for an answer");
-        check(seconds < kAbsentBoundSeconds, std::string(name) + ": ends within " +
-                                                  std::to_string(kAbsentBoundSeconds) + " s");
+        std::printf("  result %d after %.3f s; Get Message data: %s\n", refused, seconds,
+                    refused == 0 ? lastAnswer().c_str() : "(not taken)");
+        check(refused != 0 || corvane::bridgedCompletionCode() != 0x00,
+              std::string(name) + ": not taken for an answer");
+        check(seconds < kAbsentBoundSeconds,
+              std::string(name) + ": ends within " + std::to_string(kAbsentBoundSeconds) + " s");
     }
     return failures == 0 ? 0 : 1;
 }
