@@ -97,7 +97,7 @@ try {
 CORVANE_BOUNDARY(0)
 
 extern "C" uint32_t HexStrToLong(const char* text)
-{
+try {
     if (text == nullptr) {
         return 0;
     }
@@ -129,3 +129,4 @@ extern "C" uint32_t HexStrToLong(const char* text)
     const auto result = static_cast<uint32_t>(value);
     return negative ? static_cast<uint32_t>(0U - result) : result;
 }
+CORVANE_BOUNDARY(-1)

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "host/system_info.h"
+#include "host/boundary.h"
 #include "verscope/verscope.h"
 #include "verscope_internal.h"
 
@@ -92,7 +93,7 @@ std::string windowsOsName(const OsVersionInfo& info, OsVersionSource& source)
 using namespace verscope;
 
 extern "C" int32_t getOsVersion(char* buffer, uint32_t capacity)
-{
+try {
     if (buffer == nullptr || capacity == 0) {
         return -2;
     }
@@ -121,3 +122,4 @@ extern "C" int32_t getOsVersion(char* buffer, uint32_t capacity)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)

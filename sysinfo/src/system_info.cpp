@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "host/system_info.h"
+#include "host/boundary.h"
 #include "portico/portico.h"
 #include "verscope/verscope.h"
 #include "verscope_internal.h"
@@ -102,7 +103,7 @@ int queryProperty(Property property, char* buffer, uint32_t capacity)
 using namespace verscope;
 
 extern "C" int32_t getBiosVersion(char* buffer, uint32_t capacity)
-{
+try {
     if (buffer == nullptr || capacity == 0) {
         return -2;
     }
@@ -127,9 +128,10 @@ extern "C" int32_t getBiosVersion(char* buffer, uint32_t capacity)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t getProductName(char* buffer, uint32_t capacity)
-{
+try {
     try {
         accessLog("== getProductName() start!! ==");
         if (buffer == nullptr) {
@@ -153,9 +155,10 @@ extern "C" int32_t getProductName(char* buffer, uint32_t capacity)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t getSerialNumber(char* buffer, uint32_t capacity)
-{
+try {
     try {
         accessLog("== getSerialNumber() start!! ==");
         if (buffer == nullptr) {
@@ -179,3 +182,4 @@ extern "C" int32_t getSerialNumber(char* buffer, uint32_t capacity)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)

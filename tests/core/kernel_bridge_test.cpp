@@ -8,6 +8,7 @@
 #include <cstring>
 #include <deque>
 
+#include "command/response.h"
 #include "command_fixture.h"
 
 namespace coretest {
@@ -156,8 +157,14 @@ protected:
     }
     Bytes bridgedResponse() const
     {
-        const uint8_t* r = corvane::ipmbResponse();
-        return Bytes(r, r + corvane::kResponseCapacity);
+        // The Get Message answer as the core took it: its length, completion
+        // code and data bytes.
+        const corvane::Response& r = corvane::ipmbResponse();
+        Bytes bytes{static_cast<uint8_t>(r.length()), r.completionCode().value_or(0xFF)};
+        if (const auto data = r.data()) {
+            bytes.insert(bytes.end(), data->bytes().begin(), data->bytes().end());
+        }
+        return bytes;
     }
 
     std::shared_ptr<KernelModel> kernel_;
@@ -197,8 +204,10 @@ TEST_F(KernelBridgeTest, ControllerThatDoesNotAnswerGivesTheDriversCompletionCod
     // core's ten attempts gets the driver's 0xC3 as the bridged completion
     // code; callers see it at byte 9.
     EXPECT_EQ(bridged({0x18, 0x01}, 0x2E), 0);
-    EXPECT_EQ(bridgedResponse()[7], 0xA8);
-    EXPECT_EQ(bridgedResponse()[9], 0xC3);
+    const auto answer = corvane::ipmbResponse().data(7);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ((*answer)[4], 0xA8);  // byte 7 of the Get Message answer: sequence and LUN
+    EXPECT_EQ(corvane::bridgedCompletionCode(), std::optional<uint8_t>(0xC3));
     EXPECT_EQ(logCount("_ipmbAccess()"), 10);
     EXPECT_EQ(logCount("_ipmbAccess() OK"), 0);
     EXPECT_EQ(clock_->waits(), Waits(10, 50));

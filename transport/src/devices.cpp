@@ -5,6 +5,7 @@
 #include <span>
 
 #include "host/clock.h"
+#include "host/boundary.h"
 #include "host/devices.h"
 #include "portico/portico.h"
 #include "transport_internal.h"
@@ -77,7 +78,7 @@ extern "C" {
 
 CORVANE_EXPORT int32_t ipmbAccess_SendMsg(const uint8_t* request, uint32_t requestLength,
                                           uint8_t slaveAddress, uint8_t channel)
-{
+try {
     if (!request)
         return -1;
     std::array<uint8_t, kWorkCapacity> message{};
@@ -100,9 +101,10 @@ CORVANE_EXPORT int32_t ipmbAccess_SendMsg(const uint8_t* request, uint32_t reque
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t ipmbAccess_ReadMsg(uint8_t queue)
-{
+try {
     const uint8_t read[3] = {kQueueNetfnLun, kQueueRead, queue};
     if (sendToWork(read, sizeof read) != 0 || g_workOutputLength < 3)
         return -1;
@@ -112,18 +114,20 @@ CORVANE_EXPORT int32_t ipmbAccess_ReadMsg(uint8_t queue)
         return -1;
     return g_workOutput[8] == kBridgedSeqLun ? 0 : 1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t ipmbAccess_ClearMsg(uint8_t queue)
-{
+try {
     const uint8_t clear[3] = {kQueueNetfnLun, kQueueClear, queue};
     if (sendToWork(clear, sizeof clear) != 0 || g_workOutputLength < 3 || g_workOutput[2] != 0)
         return -1;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t smbiosAccess(uint32_t code, const void* inRecord, uint32_t inLength, void* outRecord,
                                     uint32_t outCapacity, uint32_t* returned)
-{
+try {
     if (!inRecord || !outRecord || !returned || inLength == 0 || outCapacity == 0)
         return -1;
     *returned = 0;
@@ -151,14 +155,16 @@ CORVANE_EXPORT int32_t smbiosAccess(uint32_t code, const void* inRecord, uint32_
         return -3;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getDyadLedInfo(void)
-{
+try {
     // The LED controller exists only on the two-module series' own platform;
     // where it is absent the device does not open.
     if (!host::ledControllerPresent())
         return -1;
     return -1;
 }
+CORVANE_BOUNDARY(-1)
 
 } // extern "C"

@@ -5,6 +5,7 @@
 #include <span>
 
 #include "host/clock.h"
+#include "host/boundary.h"
 #include "host/ipmi_endpoint.h"
 #include "portico/portico.h"
 #include "transport_internal.h"
@@ -83,7 +84,7 @@ using namespace portico;
 
 extern "C" CORVANE_EXPORT int32_t ipmiAccess(uint32_t code, const uint8_t* request, uint32_t requestLength,
                                              uint8_t* response, uint32_t capacity, uint32_t* responseLength)
-{
+try {
     // A request needs at least its network function and command byte.
     if (!request || !response || !responseLength || requestLength < 2 || capacity == 0)
         return -1;
@@ -108,3 +109,4 @@ extern "C" CORVANE_EXPORT int32_t ipmiAccess(uint32_t code, const uint8_t* reque
         return -3;
     }
 }
+CORVANE_BOUNDARY(-1)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "portico/portico.h"
+#include "host/boundary.h"
 #include "transport_internal.h"
 #include "wmi_provider.h"
 
@@ -106,11 +107,11 @@ using namespace portico;
 
 extern "C" {
 
-CORVANE_EXPORT void porticoReleaseServices(PorticoWmiServices* services) { delete services; }
-CORVANE_EXPORT void porticoReleaseVariant(PorticoVariant* value) { delete value; }
+CORVANE_EXPORT void porticoReleaseServices(PorticoWmiServices* services) try { delete services; } CORVANE_BOUNDARY_VOID
+CORVANE_EXPORT void porticoReleaseVariant(PorticoVariant* value) try { delete value; } CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT int32_t searchMSIpmiDriver(PorticoWmiServices** services)
-{
+try {
     if (!services)
         return -1;
     *services = nullptr;
@@ -144,9 +145,10 @@ CORVANE_EXPORT int32_t searchMSIpmiDriver(PorticoWmiServices** services)
         return -10;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getInstanceName(PorticoWmiServices** services, PorticoBstr* path)
-{
+try {
     Services* connection = servicesOf(services);
     if (!connection || !path)
         return -13;
@@ -182,9 +184,10 @@ CORVANE_EXPORT int32_t getInstanceName(PorticoWmiServices** services, PorticoBst
         return -13;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t createParameter(const uint8_t* request, uint32_t requestLength)
-{
+try {
     g_inParameters.reset();
     if (!request || requestLength < 2)
         return -17;
@@ -223,10 +226,11 @@ CORVANE_EXPORT int32_t createParameter(const uint8_t* request, uint32_t requestL
         return -17;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t executionIpmiCommand(PorticoVariant** responseData, PorticoWmiServices** services,
                                             PorticoBstr path)
-{
+try {
     Services* connection = servicesOf(services);
     if (!responseData || !connection || !path) {
         g_inParameters.reset();
@@ -262,11 +266,12 @@ CORVANE_EXPORT int32_t executionIpmiCommand(PorticoVariant** responseData, Porti
         return -19;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t bmc_Access2(const uint8_t* request, uint32_t requestLength, uint8_t* response,
                                    uint32_t capacity, uint32_t* responseLength,
                                    PorticoWmiServices** services, PorticoBstr path)
-{
+try {
     if (!response || !responseLength)
         return 1;
     if (createParameter(request, requestLength) != 0) {
@@ -294,12 +299,14 @@ CORVANE_EXPORT int32_t bmc_Access2(const uint8_t* request, uint32_t requestLengt
     *responseLength = static_cast<uint32_t>(kept);
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t msIpmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* response,
                                     uint32_t capacity, uint32_t* responseLength,
                                     PorticoWmiServices** services, PorticoBstr path)
-{
+try {
     return bmc_Access2(request, requestLength, response, capacity, responseLength, services, path);
 }
+CORVANE_BOUNDARY(-1)
 
 } // extern "C"

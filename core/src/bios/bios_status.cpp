@@ -6,6 +6,7 @@
 
 #include "bios/bios_internal.h"
 #include "command/command_internal.h"
+#include "host/boundary.h"
 
 namespace corvane::bios {
 
@@ -51,7 +52,7 @@ using namespace corvane;
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t getBios_Signature(void)
-{
+try {
     CORE_LOG_BANNER();
     for (uint8_t block = 0; block < bios::kBlockCount; ++block) {
         uint8_t value = 0;
@@ -65,9 +66,10 @@ CORVANE_EXPORT int32_t getBios_Signature(void)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getBios_areaValid(void)
-{
+try {
     CORE_LOG_BANNER();
     for (uint8_t block = 0; block < bios::kBlockCount; ++block) {
         uint8_t value = 0;
@@ -81,9 +83,10 @@ CORVANE_EXPORT int32_t getBios_areaValid(void)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_biosStatus(void)
-{
+try {
     CORE_LOG_BANNER();
     if (getBios_Signature() != 0 || getBios_areaValid() != 0) {
         CORE_LOG("BIOS(OOB) is Disable");
@@ -91,5 +94,6 @@ CORVANE_EXPORT int32_t get_biosStatus(void)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

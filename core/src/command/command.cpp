@@ -14,6 +14,7 @@
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "corvane/transfer.h"
+#include "host/boundary.h"
 #include "host/clock.h"
 #include "host/named_mutex.h"
 #include "portico/portico.h"
@@ -244,21 +245,23 @@ using namespace corvane;
 extern "C" {
 
 CORVANE_EXPORT void setAgentLastError(uint8_t kind, uint8_t netfnLun, uint8_t command, uint8_t completionCode)
-{
+try {
     g_agent_last_error[0] = kind;
     g_agent_last_error[1] = netfnLun;
     g_agent_last_error[2] = command;
     g_agent_last_error[3] = completionCode;
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void getAgentLastError(uint8_t* buffer)
-{
+try {
     if (buffer)
         std::memcpy(buffer, g_agent_last_error.data(), g_agent_last_error.size());
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void setErrorBmcMod(int32_t module)
-{
+try {
     if (module == -1)
         g_error_bmc_mod = 0;
     else if (module == 0 || module == 1)
@@ -266,16 +269,18 @@ CORVANE_EXPORT void setErrorBmcMod(int32_t module)
     else
         CORE_LOG("setErrorBmcMod invalid argument : %d", module);
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT int32_t getErrorBmcMod(void)
-{
+try {
     const int32_t result = g_error_bmc_mod - 1;
     g_error_bmc_mod = 0;
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT void setBmcModule(int32_t module)
-{
+try {
     if (module < -1 || module > 1) {
         CORE_LOG("setBmcModule invalid argument : %d", module);
         return;
@@ -283,13 +288,14 @@ CORVANE_EXPORT void setBmcModule(int32_t module)
     g_bmc_mod = module;
     CORE_LOG("setBmcModule : %d", module);
 }
+CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT void clearBmcModule(void) { setBmcModule(-1); }
+CORVANE_EXPORT void clearBmcModule(void) try { setBmcModule(-1); } CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT int32_t isBmcActive(int32_t module) { return module != 0 ? g_bmc_active[1] : g_bmc_active[0]; }
+CORVANE_EXPORT int32_t isBmcActive(int32_t module) try { return module != 0 ? g_bmc_active[1] : g_bmc_active[0]; } CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT void checkBmcModules(int32_t* module0, int32_t* module1)
-{
+try {
     CORE_LOG_BANNER();
     g_common_bmc_mod = -1;
     for (int module = 0; module < 2; ++module) {
@@ -324,5 +330,6 @@ CORVANE_EXPORT void checkBmcModules(int32_t* module0, int32_t* module1)
     CORE_LOG("g_common_bmc_mod is %d", g_common_bmc_mod);
     clearBmcModule();
 }
+CORVANE_BOUNDARY_VOID
 
 } // extern "C"

@@ -16,6 +16,7 @@
 #include "command/command_internal.h"
 #include "common/core_state.h"
 #include "corvane/command.h"
+#include "host/boundary.h"
 #include "host/log.h"
 
 namespace corvane {
@@ -160,7 +161,7 @@ using namespace corvane;
 extern "C" {
 
 CORVANE_EXPORT int32_t getLineCount(const char* path)
-{
+try {
     if (!path)
         return 0;
     std::FILE* file = std::fopen(path, "r");
@@ -183,9 +184,10 @@ CORVANE_EXPORT int32_t getLineCount(const char* path)
         ++lines;
     return lines;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setLogFilePath(const char* path)
-{
+try {
     // A path that does not fit is refused, not cut.
     if (!path || std::strlen(path) > kMaxLogPath) {
         CORE_LOG("setLogFilePath invalid path");
@@ -197,11 +199,13 @@ CORVANE_EXPORT int32_t setLogFilePath(const char* path)
     g_log_line_count = lines;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t backup_log(void)
-{
+try {
     std::lock_guard lock(logMutex());
     return backupLogLocked();
 }
+CORVANE_BOUNDARY(-1)
 
 } // extern "C"

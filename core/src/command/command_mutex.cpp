@@ -4,6 +4,7 @@
 
 #include "command/command_internal.h"
 #include "corvane/command.h"
+#include "host/boundary.h"
 #include "host/named_mutex.h"
 
 struct CorvaneMutex {
@@ -17,7 +18,7 @@ constexpr int kLockAttempts = 10;
 extern "C" {
 
 CORVANE_EXPORT int32_t bmc_CreateMutex(CorvaneMutexHandle* handle, const char* name)
-{
+try {
     if (!handle || !name) {
         CORE_LOG("CreateMutex error.");
         return -1;
@@ -36,9 +37,10 @@ CORVANE_EXPORT int32_t bmc_CreateMutex(CorvaneMutexHandle* handle, const char* n
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t bmc_LockMutex(CorvaneMutexHandle handle, uint32_t timeoutMs)
-{
+try {
     if (!handle) {
         CORE_LOG("MutexHandle argument is null !!");
         return -1;
@@ -58,18 +60,20 @@ CORVANE_EXPORT int32_t bmc_LockMutex(CorvaneMutexHandle handle, uint32_t timeout
     CORE_LOG("bmc_LockMutex retry over!");
     return -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t bmc_UnlockMutex(CorvaneMutexHandle handle)
-{
+try {
     if (!handle) {
         CORE_LOG("MutexHandle argument is null !!");
         return -1;
     }
     return handle->mutex->release() ? 0 : -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t bmc_FreeMutex(CorvaneMutexHandle handle)
-{
+try {
     if (!handle) {
         CORE_LOG("MutexHandle argument is null !!");
         return -1;
@@ -77,11 +81,13 @@ CORVANE_EXPORT int32_t bmc_FreeMutex(CorvaneMutexHandle handle)
     delete handle;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT void finish(CorvaneMutexHandle handle)
-{
+try {
     if (handle)
         delete handle;
 }
+CORVANE_BOUNDARY_VOID
 
 } // extern "C"

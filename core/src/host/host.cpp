@@ -6,6 +6,7 @@
 
 #include "command/command_internal.h"
 #include "corvane/host.h"
+#include "host/boundary.h"
 #include "host/devices.h"
 #include "host/ipmi_endpoint.h"
 #include "host/named_mutex.h"
@@ -32,7 +33,7 @@ constexpr int32_t kMaxCountdownSeconds = 0xFFFF / 10;
 using namespace corvane;
 
 extern "C" int32_t getRegstory(RegistryRecord* records, int32_t count)
-{
+try {
     CORE_LOG_BANNER();
     try {
         if (count > 0 && records == nullptr) {
@@ -67,9 +68,10 @@ extern "C" int32_t getRegstory(RegistryRecord* records, int32_t count)
         return 1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t setRegstory(const char* keyPath, const char* valueName, const uint32_t* value)
-{
+try {
     CORE_LOG_BANNER();
     try {
         if (keyPath == nullptr || valueName == nullptr || value == nullptr) {
@@ -94,9 +96,10 @@ extern "C" int32_t setRegstory(const char* keyPath, const char* valueName, const
         return 1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t checkWDTDriver(void)
-{
+try {
     CORE_LOG_BANNER();
     try {
         if (!host::WatchdogDevice::open()) {
@@ -110,9 +113,10 @@ extern "C" int32_t checkWDTDriver(void)
         return 1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t setWDTDriver(WdtSettings settings)
-{
+try {
     CORE_LOG_BANNER();
     try {
         const bool arm = settings.WDTEnable == 1;
@@ -170,9 +174,10 @@ extern "C" int32_t setWDTDriver(WdtSettings settings)
         return 1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t checkAdmin(void)
-{
+try {
     CORE_LOG_BANNER();
     try {
         errno = 0;
@@ -188,9 +193,10 @@ extern "C" int32_t checkAdmin(void)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" CorvaneInstanceHandle checkMultiStart(const char* name)
-{
+try {
     CORE_LOG_BANNER();
     if (name == nullptr) {
         return nullptr;
@@ -207,8 +213,10 @@ extern "C" CorvaneInstanceHandle checkMultiStart(const char* name)
         return nullptr;
     }
 }
+CORVANE_BOUNDARY(nullptr)
 
 extern "C" void releaseMultiStart(CorvaneInstanceHandle handle)
-{
+try {
     delete handle;
 }
+CORVANE_BOUNDARY_VOID

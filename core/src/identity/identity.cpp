@@ -11,6 +11,7 @@
 #include "common/core_state.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
+#include "host/boundary.h"
 
 namespace corvane {
 
@@ -68,7 +69,7 @@ using namespace corvane;
 extern "C" {
 
 CORVANE_EXPORT int32_t getDeviceID(uint8_t* deviceId)
-{
+try {
     CORE_LOG_BANNER();
     if (!deviceId)
         return -1;
@@ -88,9 +89,10 @@ CORVANE_EXPORT int32_t getDeviceID(uint8_t* deviceId)
     *deviceId = (*data)[kDeviceIdIndex];
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t initializeCorvane(int32_t /*unused*/)
-{
+try {
     CORE_LOG_BANNER();
     setDataLogEnabled(true);
     std::memset(g_product_id, 0, sizeof g_product_id);
@@ -117,36 +119,41 @@ CORVANE_EXPORT int32_t initializeCorvane(int32_t /*unused*/)
     check_SupportInfo(deviceId);
     return g_device_kind;
 }
+CORVANE_BOUNDARY(-1)
 
-CORVANE_EXPORT int32_t getDeviceKind(void) { return g_device_kind; }
-CORVANE_EXPORT const char* getProductId(void) { return g_product_id; }
+CORVANE_EXPORT int32_t getDeviceKind(void) try { return g_device_kind; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT const char* getProductId(void) try { return g_product_id; } CORVANE_BOUNDARY(nullptr)
 
 CORVANE_EXPORT void setIpv6Support(uint8_t deviceId)
-{
+try {
     g_no_ipv6 = (g_device_kind != CORVANE_KIND_DYAD || deviceId == 0x41) ? 1 : 0;
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void setMonitoringSupport(void)
-{
+try {
     g_no_monitoring = (g_device_kind != CORVANE_KIND_PESCA || productIn(kNoMonitoring)) ? 1 : 0;
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void checkPescaDSeries(void)
-{
+try {
     g_not_pesca_d = 1;
     if (g_device_kind == CORVANE_KIND_PESCA && productIn(kPescaDSeries))
         g_not_pesca_d = 0;
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void checkPesca2D(void)
-{
+try {
     g_not_pesca_2d = 1;
     if (g_device_kind == CORVANE_KIND_PESCA && g_not_pesca_d == 0 && productIn(kPesca2D))
         g_not_pesca_2d = 0;
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void setDyadSeries(uint8_t deviceId)
-{
+try {
     if (g_device_kind != CORVANE_KIND_DYAD)
         return;
     if (deviceId == 0x41)
@@ -156,30 +163,32 @@ CORVANE_EXPORT void setDyadSeries(uint8_t deviceId)
     else if (deviceId == 0x43)
         g_dyad_generation = 3;
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void check_SupportInfo(uint8_t deviceId)
-{
+try {
     if (g_device_kind == CORVANE_KIND_DYAD && deviceId != 0x41 && deviceId != 0x42) {
         g_json_format = 1;
         return;
     }
     g_old_network_alert = g_old_snmp_cn = g_old_smtp_subject = g_old_smtp_user = 1;
 }
+CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT int32_t is_DyadSeries(void) { return g_dyad_generation; }
-CORVANE_EXPORT int32_t is_Pesca2D(void) { return g_not_pesca_2d == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_PescaDSeries(void) { return g_not_pesca_d == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_Ipv6(void) { return g_no_ipv6 == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_Monitoring(void) { return g_no_monitoring == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_JsonFormat(void) { return g_json_format; }
-CORVANE_EXPORT int32_t is_NetworkAlNewFormat(void) { return g_old_network_alert == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_SnmpCnNewFormat(void) { return g_old_snmp_cn == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_SmtpSubjectNewFormat(void) { return g_old_smtp_subject == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_SmtpUserNewFormat(void) { return g_old_smtp_user == 0 ? 1 : 0; }
-CORVANE_EXPORT int32_t is_MiscOverwriteOldSelDef(void) { return is_DyadSeries() >= 3 ? 1 : 0; }
+CORVANE_EXPORT int32_t is_DyadSeries(void) try { return g_dyad_generation; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_Pesca2D(void) try { return g_not_pesca_2d == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_PescaDSeries(void) try { return g_not_pesca_d == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_Ipv6(void) try { return g_no_ipv6 == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_Monitoring(void) try { return g_no_monitoring == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_JsonFormat(void) try { return g_json_format; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_NetworkAlNewFormat(void) try { return g_old_network_alert == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_SnmpCnNewFormat(void) try { return g_old_snmp_cn == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_SmtpSubjectNewFormat(void) try { return g_old_smtp_subject == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_SmtpUserNewFormat(void) try { return g_old_smtp_user == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_MiscOverwriteOldSelDef(void) try { return is_DyadSeries() >= 3 ? 1 : 0; } CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT void setNetworkKind(int32_t section)
-{
+try {
     // Any section number is stored; one that does not fit the transfer's
     // section byte would reach another section (300 as 44), so it is refused.
     if (section < 0 || section > UINT8_MAX) {
@@ -188,11 +197,12 @@ CORVANE_EXPORT void setNetworkKind(int32_t section)
     }
     g_network_kind = section;
 }
+CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT int32_t getNetworkKind(void) { return g_network_kind; }
+CORVANE_EXPORT int32_t getNetworkKind(void) try { return g_network_kind; } CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getBmcFwRevision(uint8_t* revision, uint8_t* auxRevision)
-{
+try {
     CORE_LOG_BANNER();
     if (!revision || !auxRevision)
         return -1;
@@ -216,9 +226,10 @@ CORVANE_EXPORT int32_t getBmcFwRevision(uint8_t* revision, uint8_t* auxRevision)
     auxRevision[1] = hasAux ? (*data)[kAuxRevisionIndex + 1] : 0;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getSdrVersion(char* buffer, uint32_t capacity)
-{
+try {
     CORE_LOG_BANNER();
     if (!buffer || capacity == 0)
         return -1;
@@ -261,9 +272,10 @@ CORVANE_EXPORT int32_t getSdrVersion(char* buffer, uint32_t capacity)
     buffer[textLength] = '\0';
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t checkDevicePesca(void)
-{
+try {
     CORE_LOG_BANNER();
     const uint8_t request[2] = {0xD8, 0x40};
     Response response;
@@ -271,9 +283,10 @@ CORVANE_EXPORT int32_t checkDevicePesca(void)
     const auto data = response.data(1);
     return (data && (*data)[0] == 1) ? 1 : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getSntp_Support(void)
-{
+try {
     CORE_LOG_BANNER();
     const uint8_t request[2] = {0xF8, 0x31};
     Response response;
@@ -283,9 +296,10 @@ CORVANE_EXPORT int32_t getSntp_Support(void)
         return 1;
     return ((*data)[0] & 0x01) ? 0 : 1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getShLan_Support(void)
-{
+try {
     CORE_LOG_BANNER();
     const uint8_t request[2] = {0xF8, 0x29};
     Response response;
@@ -295,9 +309,10 @@ CORVANE_EXPORT int32_t getShLan_Support(void)
         return -1;
     return ((*data)[0] & 0x01) ? 0 : 1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getStandbyPwSv_Support(void)
-{
+try {
     CORE_LOG_BANNER();
     const uint8_t request[6] = {0xF8, 0x2E, 0x04, 0x05, 0x00, 0x01};
     Response response;
@@ -308,5 +323,6 @@ CORVANE_EXPORT int32_t getStandbyPwSv_Support(void)
     CORE_LOG("Get data : %x", (*data)[2]);
     return ((*data)[2] & 0x40) ? 0 : 1;
 }
+CORVANE_BOUNDARY(-1)
 
 } // extern "C"

@@ -5,6 +5,7 @@
 
 #include "command/command_internal.h"
 #include "corvane/maintenance.h"
+#include "host/boundary.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ bool terminated(const char (&field)[N])
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t set_OrvisMng(const OrvisMngAccount* account)
-{
+try {
     if (account == nullptr || !terminated(account->password) || !terminated(account->userName) ||
         account->userId < 1 || account->userId > 63 || account->channel < 0 || account->channel > 15) {
         CORE_LOG("set_OrvisMng invalid account record");
@@ -44,10 +45,11 @@ CORVANE_EXPORT int32_t set_OrvisMng(const OrvisMngAccount* account)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t clear_OrvisMng(OrvisMngAccount* account, int32_t userId, int32_t channel,
                                       const char* userName)
-{
+try {
     if (account == nullptr) {
         return -1;
     }
@@ -57,5 +59,6 @@ CORVANE_EXPORT int32_t clear_OrvisMng(OrvisMngAccount* account, int32_t userId, 
     std::snprintf(account->userName, sizeof(account->userName), "%s", userName != nullptr ? userName : "");
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

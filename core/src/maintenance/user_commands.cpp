@@ -6,6 +6,7 @@
 
 #include "command/command_internal.h"
 #include "corvane/maintenance.h"
+#include "host/boundary.h"
 
 namespace corvane {
 namespace {
@@ -78,7 +79,7 @@ using namespace corvane;
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t set_UserAccess(uint8_t userId, uint8_t channel)
-{
+try {
     CORE_LOG_BANNER();
     if (!validUserId(userId) || channel > kMaxChannel) {
         CORE_LOG("invalid argument : user %u channel %u", userId, channel);
@@ -90,9 +91,10 @@ CORVANE_EXPORT int32_t set_UserAccess(uint8_t userId, uint8_t channel)
                                          0x04, 0x00};
     return sendUserCommand(kCmdSetUserAccess, data);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_UserName(uint8_t userId, const char* name)
-{
+try {
     CORE_LOG_BANNER();
     std::array<uint8_t, 1 + kFieldLength> data{};
     if (!validUserId(userId) || !fillField(name, data.data() + 1)) {
@@ -102,9 +104,10 @@ CORVANE_EXPORT int32_t set_UserName(uint8_t userId, const char* name)
     data[0] = userId;
     return sendUserCommand(kCmdSetUserName, data);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_UserPassword(uint8_t userId, const char* password)
-{
+try {
     CORE_LOG_BANNER();
     std::array<uint8_t, kFieldLength> field{};
     if (!validUserId(userId) || !fillField(password, field.data())) {
@@ -127,9 +130,10 @@ CORVANE_EXPORT int32_t set_UserPassword(uint8_t userId, const char* password)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_UserPayloadAccessEnable(uint8_t channel, uint8_t userId)
-{
+try {
     // The banner keeps the command's own name.
     CORE_LOG("***** set_UserPayloadAccess() *****");
     if (!validUserId(userId) || channel > kMaxChannel) {
@@ -140,9 +144,10 @@ CORVANE_EXPORT int32_t set_UserPayloadAccessEnable(uint8_t channel, uint8_t user
     const std::array<uint8_t, 6> data = {channel, userId, 0x02, 0x00, 0x00, 0x00};
     return sendUserCommand(kCmdSetUserPayloadAccess, data);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_DisableUser(uint8_t userId)
-{
+try {
     CORE_LOG_BANNER();
     if (!validUserId(userId)) {
         CORE_LOG("invalid argument : user %u", userId);
@@ -151,5 +156,6 @@ CORVANE_EXPORT int32_t set_DisableUser(uint8_t userId)
     const std::array<uint8_t, kFieldLength> zero{};
     return sendPasswordOperation(userId, kPasswordDisable, zero.data());
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

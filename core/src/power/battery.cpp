@@ -11,6 +11,7 @@
 
 #include "command/command_internal.h"
 #include "common/record_fields.h"
+#include "host/boundary.h"
 
 using namespace corvane;
 
@@ -103,16 +104,17 @@ int forEachConnectedPack(BatteryPackInfo& info, ReadPack read)
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t check_BatteryModel(void)
-{
+try {
     CORE_LOG_BANNER();
     Response response;
     AnswerData item;
     const int result = readItem(kSelFirmware, 0, response, item);
     return result == 1 ? 0 : result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryController(BatteryControllerConfig* config)
-{
+try {
     if (config == nullptr) {
         return -1;
     }
@@ -137,9 +139,10 @@ CORVANE_EXPORT int32_t get_BatteryController(BatteryControllerConfig* config)
     config->bootAfterRecovery = (flags & 0x02) ? 0 : 1;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_BatteryController(const BatteryControllerConfig* config)
-{
+try {
     CORE_LOG_BANNER();
     if (config == nullptr) {
         return -1;
@@ -175,9 +178,10 @@ CORVANE_EXPORT int32_t set_BatteryController(const BatteryControllerConfig* conf
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryControllerFWInfo(BatteryControllerInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -190,9 +194,10 @@ CORVANE_EXPORT int32_t get_BatteryControllerFWInfo(BatteryControllerInfo* info)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryControllerPowerInfo(BatteryControllerInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -215,9 +220,10 @@ CORVANE_EXPORT int32_t get_BatteryControllerPowerInfo(BatteryControllerInfo* inf
     putNumber(info->ratedPower, item.le16(11));
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT void get_BatteryControllerApproxInfo(BatteryControllerInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return;
@@ -242,9 +248,10 @@ CORVANE_EXPORT void get_BatteryControllerApproxInfo(BatteryControllerInfo* info)
         }
     }
 }
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT int32_t get_BatteryNumInfo(char* field, int32_t selector)
-{
+try {
     CORE_LOG_BANNER();
     if (field == nullptr || selector < 0 || selector > 0xFF) {
         return -1;
@@ -257,9 +264,10 @@ CORVANE_EXPORT int32_t get_BatteryNumInfo(char* field, int32_t selector)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryStrInfo(char* field, int32_t selector)
-{
+try {
     CORE_LOG_BANNER();
     if (field == nullptr || selector < 0 || selector > 0xFF) {
         return -1;
@@ -276,9 +284,10 @@ CORVANE_EXPORT int32_t get_BatteryStrInfo(char* field, int32_t selector)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryControllerInfo(BatteryControllerInfo* info)
-{
+try {
     if (info == nullptr) {
         return -1;
     }
@@ -303,9 +312,10 @@ CORVANE_EXPORT int32_t get_BatteryControllerInfo(BatteryControllerInfo* info)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryPackConnectStatusInfo(BatteryPackInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -324,9 +334,10 @@ CORVANE_EXPORT int32_t get_BatteryPackConnectStatusInfo(BatteryPackInfo* info)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryPackStatusInfo(BatteryPackInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -353,9 +364,10 @@ CORVANE_EXPORT int32_t get_BatteryPackStatusInfo(BatteryPackInfo* info)
         return 0;
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryPackChargeInfo(BatteryPackInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -379,9 +391,10 @@ CORVANE_EXPORT int32_t get_BatteryPackChargeInfo(BatteryPackInfo* info)
         return 0;
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryPackVoltageInfo(BatteryPackInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -396,9 +409,10 @@ CORVANE_EXPORT int32_t get_BatteryPackVoltageInfo(BatteryPackInfo* info)
         return result;
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryPackCurrentInfo(BatteryPackInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -413,9 +427,10 @@ CORVANE_EXPORT int32_t get_BatteryPackCurrentInfo(BatteryPackInfo* info)
         return result;
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryPackSerialNumInfo(BatteryPackInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -437,9 +452,10 @@ CORVANE_EXPORT int32_t get_BatteryPackSerialNumInfo(BatteryPackInfo* info)
         return 0;
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_BatteryPackInfo(BatteryPackInfo* info)
-{
+try {
     if (info == nullptr) {
         return -1;
     }
@@ -481,5 +497,6 @@ CORVANE_EXPORT int32_t get_BatteryPackInfo(BatteryPackInfo* info)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

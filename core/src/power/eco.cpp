@@ -5,6 +5,7 @@
 #include <cstring>
 #include <optional>
 
+#include "host/boundary.h"
 #include "power/eco_internal.h"
 
 using namespace corvane;
@@ -82,7 +83,7 @@ constexpr uint32_t kMaxCoresToDisable = 127; // (cores x 2) + 1 fits the byte
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t check_NodeManagerAccessInfo(void)
-{
+try {
     CORE_LOG_BANNER();
     Response response;
     directRequest(kNetfnOem, kCmdMeHealth, {}, response);
@@ -95,9 +96,10 @@ CORVANE_EXPORT int32_t check_NodeManagerAccessInfo(void)
     CORE_LOG("ME FW Health EventData:[%02x]", health);
     return (health == 0x00 || health == 0x01 || health == 0x07) ? 0 : -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t check_MemThrInfo(void)
-{
+try {
     CORE_LOG_BANNER();
     if (check_NodeManagerAccessInfo() != 0) {
         return -1;
@@ -122,9 +124,10 @@ CORVANE_EXPORT int32_t check_MemThrInfo(void)
     CORE_LOG("***** Memory Throttling Not Support *****");
     return -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_MaxStatReportPeriod(int32_t kind)
-{
+try {
     CORE_LOG_BANNER();
     uint8_t trigger = kCapPowerLimit;
     if (kind == 1) {
@@ -158,9 +161,10 @@ CORVANE_EXPORT int32_t get_MaxStatReportPeriod(int32_t kind)
     }
     return capabilities->le16(15);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_NodeManagerStatus(NodeManagerStatus* status)
-{
+try {
     if (status == nullptr) {
         return -1;
     }
@@ -225,9 +229,10 @@ CORVANE_EXPORT int32_t get_NodeManagerStatus(NodeManagerStatus* status)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t reset_NodeManagerStat(int32_t kind)
-{
+try {
     CORE_LOG_BANNER();
     uint8_t mode = 0;
     switch (kind) {
@@ -250,9 +255,10 @@ CORVANE_EXPORT int32_t reset_NodeManagerStat(int32_t kind)
     CORE_LOG("Reset Node Manager Statistics Completion Code:[%02x]", completion);
     return completion == 0 ? 0 : -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_NodeManagerPowerInfo(NodeManagerPowerInfo* info)
-{
+try {
     if (info == nullptr) {
         return -1;
     }
@@ -349,9 +355,10 @@ CORVANE_EXPORT int32_t get_NodeManagerPowerInfo(NodeManagerPowerInfo* info)
     }
     return get_EcoSettingRange(info);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_NodeManagerPowerInfo(const NodeManagerPowerInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -492,9 +499,10 @@ CORVANE_EXPORT int32_t set_NodeManagerPowerInfo(const NodeManagerPowerInfo* info
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_NodeManagerPolicy(int32_t index, int32_t action)
-{
+try {
     CORE_LOG_BANNER();
     uint8_t flags = 0;
     uint8_t policy = 0;
@@ -518,9 +526,10 @@ CORVANE_EXPORT int32_t set_NodeManagerPolicy(int32_t index, int32_t action)
     CORE_LOG("Enable/Disable Node Manager Policy Control Completion Code:[%02x]", completion);
     return completion == 0 ? 0 : -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t clear_NodeManager(void)
-{
+try {
     CORE_LOG_BANNER();
     const std::array<uint8_t, 1> data = {0x02};
     uint8_t completion = 0;
@@ -532,9 +541,10 @@ CORVANE_EXPORT int32_t clear_NodeManager(void)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_EcoSettingRange(NodeManagerPowerInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr) {
         return -1;
@@ -573,9 +583,10 @@ CORVANE_EXPORT int32_t get_EcoSettingRange(NodeManagerPowerInfo* info)
     putNumber(info->maxTime, maxMs / 1000);
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getPower_ConsumptionInfo(PowerConsumptionInfo* info)
-{
+try {
     if (info == nullptr) {
         return -1;
     }
@@ -600,15 +611,17 @@ CORVANE_EXPORT int32_t getPower_ConsumptionInfo(PowerConsumptionInfo* info)
     info->rangeCheckFlags = (*reference)[2] & 0x0F;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_bmcEcoRefer(PowerConsumptionInfo* info)
-{
+try {
     CORE_LOG_BANNER();
     return getPower_ConsumptionInfo(info);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_CpuCore(void)
-{
+try {
     CORE_LOG_BANNER();
     uint32_t smallest = 0;
     for (uint8_t index : {10, 18, 26, 34}) {
@@ -641,5 +654,6 @@ CORVANE_EXPORT int32_t get_CpuCore(void)
     }
     return static_cast<int>(smallest) - 1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

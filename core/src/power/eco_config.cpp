@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "corvane/eco.h"
+#include "host/boundary.h"
 #include "power/eco_internal.h"
 #include "host/registry.h"
 #include "host/system_info.h"
@@ -134,7 +135,7 @@ std::string withoutLineEnd(const char* text)
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
-{
+try {
     CORE_LOG_BANNER();
     if (values == nullptr) {
         return -1;
@@ -202,9 +203,10 @@ CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
     *values = read;
     return check_EcoConfigValue(values);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t check_EcoConfigValue(EcoConfigValue* values)
-{
+try {
     CORE_LOG_BANNER();
     if (values == nullptr) {
         return -1;
@@ -234,5 +236,6 @@ CORVANE_EXPORT int32_t check_EcoConfigValue(EcoConfigValue* values)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

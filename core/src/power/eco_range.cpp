@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "corvane/eco.h"
+#include "host/boundary.h"
 #include "power/eco_internal.h"
 
 using namespace corvane;
@@ -47,7 +48,7 @@ CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t check_EcoValueRange(const NodeManagerPowerInfo* info,
                                        const PowerConsumptionInfo* reference)
-{
+try {
     CORE_LOG_BANNER();
     if (info == nullptr || reference == nullptr) {
         return -1;
@@ -64,10 +65,11 @@ CORVANE_EXPORT int32_t check_EcoValueRange(const NodeManagerPowerInfo* info,
         parseDecimal(info->upperLimit, kMaxWatts),
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t check_EcoValueRangePesca(const PowerCapRecord* record,
                                             const PowerConsumptionInfo* reference)
-{
+try {
     CORE_LOG_BANNER();
     if (record == nullptr || reference == nullptr) {
         return -1;
@@ -82,5 +84,6 @@ CORVANE_EXPORT int32_t check_EcoValueRangePesca(const PowerCapRecord* record,
         parseDecimal(reference->refUpper, kMaxWatts),
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

@@ -2,6 +2,7 @@
 // server offers ECO at all.
 #include "corvane/eco.h"
 #include "corvane/identity.h"
+#include "host/boundary.h"
 #include "power/eco_internal.h"
 #include "host/registry.h"
 
@@ -73,7 +74,7 @@ int check_SupportEco()
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t get_SdrInfo(void)
-{
+try {
     CORE_LOG_BANNER();
     Response info;
     directRequest(kNetfnStorage, kCmdGetSdrRepositoryInfo, {}, info);
@@ -144,5 +145,6 @@ CORVANE_EXPORT int32_t get_SdrInfo(void)
     CORE_LOG("Node Manager record not found.");
     return -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

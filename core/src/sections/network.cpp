@@ -14,6 +14,7 @@
 #include "corvane/identity.h"
 #include "corvane/network.h"
 #include "corvane/transfer.h"
+#include "host/boundary.h"
 #include "identity/identity_internal.h"
 #include "transfer/json_internal.h"
 #include "sections/network_internal.h"
@@ -140,7 +141,7 @@ bool networkHasGuid()
 using namespace corvane;
 
 extern "C" int32_t get_bmcNetwork(void)
-{
+try {
     CORE_LOG_BANNER();
     try {
         Section<NetworkSection>& holder = networkHolder();
@@ -266,6 +267,7 @@ extern "C" int32_t get_bmcNetwork(void)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 namespace {
 
@@ -327,7 +329,7 @@ private:
 } // namespace
 
 extern "C" int32_t set_bmcNetwork(void)
-{
+try {
     CORE_LOG_BANNER();
     try {
         const Section<NetworkSection>& holder = networkHolder();
@@ -403,3 +405,4 @@ extern "C" int32_t set_bmcNetwork(void)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)

@@ -152,7 +152,7 @@ void takePort(int32_t& port, const char (&text)[kPortWidth])
 using namespace corvane;
 
 extern "C" int32_t get_bmcNetProp(BmcNetProp* prop, int32_t refresh)
-{
+try {
     CORE_LOG_BANNER();
     if (prop == nullptr) {
         CORE_LOG("get_bmcNetProp invalid argument");
@@ -231,6 +231,7 @@ extern "C" int32_t get_bmcNetProp(BmcNetProp* prop, int32_t refresh)
         return -1;
     }
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t set_bmcNetProp(const BmcNetProp* prop, int32_t send)
 try {
@@ -452,18 +453,20 @@ try {
 CORVANE_BOUNDARY(-1)
 
 extern "C" const char* get_bmcTimeZoneName(int32_t index)
-{
+try {
     if (index < 0 || index >= BMC_TIME_ZONE_COUNT) {
         return nullptr;
     }
     return kTimeZoneTable[index];
 }
+CORVANE_BOUNDARY(nullptr)
 
 extern "C" const char* get_bmcConTypeDisplay(const char* keyword)
-{
+try {
     if (keyword == nullptr) {
         return nullptr;
     }
     const ConTypeRow* row = conTypeRow(keyword);
     return row != nullptr ? row->display : nullptr;
 }
+CORVANE_BOUNDARY(nullptr)

@@ -17,6 +17,7 @@
 #include "command/command_internal.h"
 #include "common/core_state.h"
 #include "corvane/transfer.h"
+#include "host/boundary.h"
 #include "host/clock.h"
 
 namespace corvane {
@@ -134,7 +135,7 @@ using namespace corvane;
 extern "C" {
 
 CORVANE_EXPORT int32_t getBmcBackupData(uint8_t section, char** document)
-{
+try {
     CORE_LOG_BANNER();
     if (!document) {
         CORE_LOG("getBmcBackupData invalid argument");
@@ -255,9 +256,10 @@ CORVANE_EXPORT int32_t getBmcBackupData(uint8_t section, char** document)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setBmcBackupData(uint8_t section, const char* document)
-{
+try {
     CORE_LOG_BANNER();
     if (!document) {
         CORE_LOG("setBmcBackupData invalid argument");
@@ -351,9 +353,10 @@ CORVANE_EXPORT int32_t setBmcBackupData(uint8_t section, const char* document)
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setCorvaneFlag(int32_t index)
-{
+try {
     CORE_LOG_BANNER();
     if (index < 0 || index > 4) {
         CORE_LOG("setCorvaneFlag invalid argument : %d", index);
@@ -369,16 +372,18 @@ CORVANE_EXPORT int32_t setCorvaneFlag(int32_t index)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getResultBmcFlag(void)
-{
+try {
     const int32_t result = g_config_flag_result;
     g_config_flag_result = 0;
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_GetMessageFlag(uint8_t* flags)
-{
+try {
     if (!flags)
         return -1;
     const uint8_t request[2] = {0x18, 0x31};
@@ -390,14 +395,16 @@ CORVANE_EXPORT int32_t get_GetMessageFlag(uint8_t* flags)
     *flags = (*data)[0];
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t clear_MessageFlag(uint8_t* flags)
-{
+try {
     if (!flags)
         return -1;
     const uint8_t request[3] = {0x18, 0x30, *flags};
     Response response;
     return sendRequest(request, response);
 }
+CORVANE_BOUNDARY(-1)
 
 } // extern "C"
