@@ -14,7 +14,6 @@ constexpr uint8_t kNetFnOemLun0 = 0x3E << 2;  // 0xF8
 constexpr uint8_t kCmdRead = 0x22;
 constexpr uint8_t kCmdWrite = 0x21;
 constexpr uint8_t kValueIndex = 4;  // the byte read, in the response
-constexpr uint8_t kBlockCount = 3;
 } // namespace
 
 int readByte(uint8_t block, uint8_t offset, uint8_t* value)
