@@ -18,36 +18,36 @@
 // that nothing escapes.
 #include <exception>
 
-// Logs "`what` stopped at the boundary of `function`" in the library's log.
-// Never throws.
-void corvaneBoundaryLog(const char* function, const char* what) noexcept;
+// Logs that `what` was stopped at the boundary of `function` (the handler's
+// source line) in the library's log. Never throws.
+void corvaneBoundaryLog(const char* function, int line, const char* what) noexcept;
 
 namespace host {
 
 // Called from the boundary's catch handler: names the exception being
 // handled and hands it to the library's logger.
-inline void boundaryEscape(const char* function) noexcept
+inline void boundaryEscape(const char* function, int line) noexcept
 {
     try {
         throw;
     } catch (const std::exception& error) {
-        corvaneBoundaryLog(function, error.what());
+        corvaneBoundaryLog(function, line, error.what());
     } catch (...) {
-        corvaneBoundaryLog(function, "an exception of unknown type");
+        corvaneBoundaryLog(function, line, "an exception of unknown type");
     }
 }
 
 } // namespace host
 
-#define CORVANE_BOUNDARY(failure)          \
-    catch (...)                            \
-    {                                      \
-        ::host::boundaryEscape(__func__);  \
-        return failure;                    \
+#define CORVANE_BOUNDARY(failure)                   \
+    catch (...)                                     \
+    {                                               \
+        ::host::boundaryEscape(__func__, __LINE__); \
+        return failure;                             \
     }
 
-#define CORVANE_BOUNDARY_VOID              \
-    catch (...)                            \
-    {                                      \
-        ::host::boundaryEscape(__func__);  \
+#define CORVANE_BOUNDARY_VOID                       \
+    catch (...)                                     \
+    {                                               \
+        ::host::boundaryEscape(__func__, __LINE__); \
     }
