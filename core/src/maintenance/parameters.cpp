@@ -1,0 +1,90 @@
+// Configuration parameters and their set-in-progress handshake (parameters.h).
+#include "maintenance/parameters.h"
+
+#include <algorithm>
+#include <array>
+
+#include "command/command_internal.h"
+#include "host/clock.h"
+
+namespace corvane::params {
+namespace {
+
+constexpr size_t kMaxParameterData = 16;
+constexpr int kInProgressReads = 5;
+constexpr uint32_t kInProgressWaitMs = 1000;
+constexpr uint8_t kInProgressBit = 0x01;
+
+} // namespace
+
+int getParameter(const Family& family, uint8_t parameter, std::span<uint8_t> out)
+{
+    const std::array<uint8_t, 5> request = {static_cast<uint8_t>(family.netfn << 2), family.getCommand, parameter,
+                                            0x00, 0x00};
+    std::array<uint8_t, kResponseCapacity> response{};
+    uint8_t received = 0;
+    if (bmcRequest(request, response, received) != 0) {
+        return -1;
+    }
+    // Data bytes start at response byte 3; the parameter's own after dataStart.
+    const size_t first = 3 + family.dataStart;
+    if (received < first + out.size()) {
+        CORE_LOG("parameter %u answer too short (%u bytes)", parameter, received);
+        return -1;
+    }
+    std::copy_n(response.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+    return 0;
+}
+
+int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_t> data)
+{
+    if (data.size() > kMaxParameterData) {
+        return -1;
+    }
+    std::array<uint8_t, 3 + kMaxParameterData> request{};
+    request[0] = static_cast<uint8_t>(family.netfn << 2);
+    request[1] = family.setCommand;
+    request[2] = parameter;
+    std::copy(data.begin(), data.end(), request.begin() + 3);
+    std::array<uint8_t, kResponseCapacity> response{};
+    uint8_t received = 0;
+    return bmcRequest(std::span<const uint8_t>(request.data(), 3 + data.size()), response, received) == 0 ? 0 : -1;
+}
+
+int takeSetInProgress(const Family& family, const char* caller, uint8_t& value)
+{
+    for (int read = 1;; ++read) {
+        if (getParameter(family, kSetInProgress, std::span<uint8_t>(&value, 1)) != 0) {
+            writeLog(caller, __LINE__, "bmcCommand error");
+            return -1;
+        }
+        if ((value & kInProgressBit) == 0) {
+            break;
+        }
+        // Another client is changing the parameters: every such answer,
+        // the last too, is followed by the wait.
+        host::clock().sleepMs(kInProgressWaitMs);
+        if (read == kInProgressReads) {
+            writeLog(caller, __LINE__, "Retry failed");
+            return -1;
+        }
+    }
+    const uint8_t inProgress = value | kInProgressBit;
+    if (setParameter(family, kSetInProgress, std::span<const uint8_t>(&inProgress, 1)) != 0) {
+        writeLog(caller, __LINE__, "Failed to Set In Progress");
+        return -1;
+    }
+    return 0;
+}
+
+int releaseSetInProgress(const Family& family, const char* caller, uint8_t value)
+{
+    const uint8_t complete = value & static_cast<uint8_t>(~kInProgressBit);
+    if (setParameter(family, kSetInProgress, std::span<const uint8_t>(&complete, 1)) != 0) {
+        writeLog(caller, __LINE__, "Failed to Set Complete");
+        return -1;
+    }
+    return 0;
+}
+
+} // namespace corvane::params
