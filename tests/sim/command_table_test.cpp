@@ -57,7 +57,9 @@ TEST_F(Table, RequestsOutsideTheRegisteredLengthNeverReachTheHandler) {
         handled.clear();
         EXPECT_EQ(run(c.request), c.response);
         ASSERT_EQ(handled.size(), c.handled ? 1u : 0u);
-        if (c.handled) EXPECT_EQ(handled[0], Bytes(c.request.begin() + 2, c.request.end()));
+        if (c.handled) {
+            EXPECT_EQ(handled[0], Bytes(c.request.begin() + 2, c.request.end()));
+        }
     }
 }
 
