@@ -67,7 +67,7 @@ private:
 
 uint32_t requestCode()
 {
-    const int32_t module = g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod;
+    const int32_t module = targetBmcModule();
     if (module == 0)
         return IOCTL_IPMI_REQUEST_MODULE0;
     if (module == 1)
@@ -85,6 +85,8 @@ bool endsOnD5(const uint8_t* request, uint32_t length)
 } // namespace
 
 uint8_t* ipmbResponse() { return g_ipmb_response.data(); }
+
+int32_t targetBmcModule() { return g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod; }
 
 int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCapacity> response,
                uint8_t& received)

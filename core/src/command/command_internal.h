@@ -42,6 +42,10 @@ int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCap
 // (setCorvaneFlag) afterwards where its section needs one.
 int runOnModules(const std::function<int()>& operation);
 
+// The module the next request goes to: the selected one, else the common
+// module of the two-module series; -1 for the one BMC of other device kinds.
+int32_t targetBmcModule();
+
 // Bridging target and the shared buffer of the last bridged response.
 extern uint8_t g_ipmb_slave_address;
 extern uint8_t g_ipmb_channel;
