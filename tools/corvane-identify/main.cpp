@@ -77,10 +77,10 @@ int parseSection(const char* text)
 // The default core log: the installation folder's logs/BMC_Access.txt.
 std::string defaultLogPath()
 {
-    auto folder = host::registry().readString(host::kCorvaneKey, "PathName");
-    if (!folder || folder->empty())
+    std::string folder;
+    if (host::installFolder(folder) != host::RegStatus::Ok || folder.empty())
         return {};
-    return host::joinPath(host::joinPath(*folder, "logs"), "BMC_Access.txt");
+    return host::joinPath(host::joinPath(folder, "logs"), "BMC_Access.txt");
 }
 
 // The host's own facts, as the program's main menu and configuration report

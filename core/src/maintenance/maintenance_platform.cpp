@@ -42,13 +42,13 @@ int32_t indexOf(uint8_t selector)
 }
 
 // Agent addresses: OEM netfn 0x30, read 0xEC / write 0xEB, 8 bytes at 0x0010.
-constexpr uint8_t kNetFnOem30Lun0 = 0x30 << 2;  // 0xC0
+constexpr uint8_t kNetFnOem30 = 0x30;
 constexpr uint8_t kCmdNvramWrite = 0xEB;
 constexpr uint8_t kCmdNvramRead = 0xEC;
 constexpr uint8_t kAgentOffsetLow = 0x10;
 constexpr uint8_t kAgentOffsetHigh = 0x00;
 constexpr uint8_t kAgentLength = 8;
-constexpr size_t kAgentFirstByte = 4;  // the values, in the read answer
+constexpr size_t kAgentFirstByte = 1;  // the values, in the read answer's data (response byte 4)
 
 int setBootDeviceLocked(int32_t index)
 {
@@ -143,16 +143,19 @@ CORVANE_EXPORT int32_t getNvram_AgentIp(uint8_t first[4], uint8_t second[4])
         CORE_LOG("invalid argument");
         return -1;
     }
-    const std::array<uint8_t, 5> request = {kNetFnOem30Lun0, kCmdNvramRead, kAgentOffsetLow, kAgentOffsetHigh,
-                                            kAgentLength};
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0 || received < kAgentFirstByte + kAgentLength) {
+    const std::array<uint8_t, 3> request = {kAgentOffsetLow, kAgentOffsetHigh, kAgentLength};
+    Response response;
+    const auto data = directRequest(kNetFnOem30, kCmdNvramRead, request, response) == 0
+                          ? response.data(kAgentFirstByte + kAgentLength)
+                          : std::nullopt;
+    if (!data) {
         CORE_LOG("Read Agent IP error");
         return -1;
     }
-    std::copy_n(response.begin() + kAgentFirstByte, 4, first);
-    std::copy_n(response.begin() + kAgentFirstByte + 4, 4, second);
+    for (size_t i = 0; i < 4; ++i) {
+        first[i] = (*data)[kAgentFirstByte + i];
+        second[i] = (*data)[kAgentFirstByte + 4 + i];
+    }
     return 0;
 }
 
@@ -163,12 +166,11 @@ CORVANE_EXPORT int32_t setNvram_AgentIp(const uint8_t first[4], const uint8_t se
         CORE_LOG("invalid argument");
         return -1;
     }
-    std::array<uint8_t, 12> request = {kNetFnOem30Lun0, kCmdNvramWrite, kAgentOffsetLow, kAgentOffsetHigh};
-    std::copy_n(first, 4, request.begin() + 4);
-    std::copy_n(second, 4, request.begin() + 8);
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0) {
+    std::array<uint8_t, 2 + kAgentLength> request = {kAgentOffsetLow, kAgentOffsetHigh};
+    std::copy_n(first, 4, request.begin() + 2);
+    std::copy_n(second, 4, request.begin() + 6);
+    Response response;
+    if (directRequest(kNetFnOem30, kCmdNvramWrite, request, response) != 0) {
         CORE_LOG("Write Agent IP error");
         return -1;
     }

@@ -1,6 +1,7 @@
 // Resetting the BMC and returning its configuration to defaults: both leave
 // the BMC restarting, so each waits for it to answer Get Device ID again.
 #include <array>
+#include <span>
 
 #include "command/command_internal.h"
 #include "corvane/identity.h"
@@ -16,12 +17,10 @@ constexpr int kDeviceIdPolls = 30;
 constexpr uint32_t kPollIntervalMs = 1000;
 
 // A request whose answer carries no data we read; 0 or -1.
-template <size_t N>
-int sendCommand(const std::array<uint8_t, N>& request)
+int sendCommand(uint8_t netfn, uint8_t command, std::span<const uint8_t> data)
 {
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    return bmcRequest(request, response, received) == 0 ? 0 : -1;
+    Response response;
+    return directRequest(netfn, command, data, response) == 0 ? 0 : -1;
 }
 
 // Waits for the restarting BMC: 30 s, then Get Device ID up to 30 times,
@@ -56,10 +55,11 @@ CORVANE_EXPORT int32_t reset_Bmc(void)
     if (g_device_kind == CORVANE_KIND_PESCA) {
         CORE_LOG("***** Send BMC Request *****");
         // OEM netfn 0x36, command 0x37: the Pesca BMC's own reset request.
-        result = sendCommand(std::array<uint8_t, 5>{0x36 << 2, 0x37, 0x00, 0x00, 0x07});
+        constexpr std::array<uint8_t, 3> kResetRequest = {0x00, 0x00, 0x07};
+        result = sendCommand(0x36, 0x37, kResetRequest);
     } else {
         CORE_LOG("***** Warm Reset *****");
-        result = sendCommand(std::array<uint8_t, 2>{0x06 << 2, 0x03});
+        result = sendCommand(0x06, 0x03, {});
     }
     if (result != 0) {
         return -1;
@@ -72,7 +72,8 @@ CORVANE_EXPORT int32_t clear_Corvane(void)
 {
     CORE_LOG("***** Clear Corvane *****");
     // OEM netfn 0x3E, command 0x05: "VYR", then clear (1) the configuration (2).
-    if (sendCommand(std::array<uint8_t, 7>{0x3E << 2, 0x05, 'V', 'Y', 'R', 0x01, 0x02}) != 0) {
+    constexpr std::array<uint8_t, 5> kClearConfiguration = {'V', 'Y', 'R', 0x01, 0x02};
+    if (sendCommand(0x3E, 0x05, kClearConfiguration) != 0) {
         return -1;
     }
     CORE_LOG("Clear Corvane Success");

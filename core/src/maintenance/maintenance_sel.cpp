@@ -10,7 +10,7 @@
 namespace corvane {
 namespace {
 
-constexpr uint8_t kNetFnStorageLun0 = 0x0A << 2;  // 0x28
+constexpr uint8_t kNetFnStorage = 0x0A;
 constexpr uint8_t kCmdReserveSel = 0x42;
 constexpr uint8_t kCmdClearSel = 0x47;
 constexpr uint8_t kActionInitiate = 0xAA;
@@ -25,17 +25,16 @@ constexpr uint32_t kProgressWaitMs = 1000;
 // answer without the ID is no reservation.
 int reserveSel(std::array<uint8_t, 2>& reservation)
 {
-    const std::array<uint8_t, 2> request = {kNetFnStorageLun0, kCmdReserveSel};
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0) {
+    Response response;
+    if (directRequest(kNetFnStorage, kCmdReserveSel, {}, response) != 0) {
         return -1;
     }
-    if (received < 5) {
-        CORE_LOG("Reserve SEL answer too short (%u bytes)", received);
+    const auto data = response.data(2);
+    if (!data) {
+        CORE_LOG("Reserve SEL answer too short (%zu bytes)", response.length());
         return -1;
     }
-    reservation = {response[3], response[4]};
+    reservation = {(*data)[0], (*data)[1]};
     return 0;
 }
 
@@ -45,14 +44,13 @@ enum class Clear { Done, Cancelled, Failed };
 // erasure progress byte (response byte 3), or -1 when the answer holds none.
 Clear clearSel(const std::array<uint8_t, 2>& reservation, uint8_t action, int* progress)
 {
-    const std::array<uint8_t, 8> request = {kNetFnStorageLun0, kCmdClearSel, reservation[0], reservation[1],
-                                            'C', 'L', 'R', action};
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0) {
-        return received >= 3 && response[2] == kCcReservationCancelled ? Clear::Cancelled : Clear::Failed;
+    const std::array<uint8_t, 6> request = {reservation[0], reservation[1], 'C', 'L', 'R', action};
+    Response response;
+    if (directRequest(kNetFnStorage, kCmdClearSel, request, response) != 0) {
+        return response.completionCode() == kCcReservationCancelled ? Clear::Cancelled : Clear::Failed;
     }
-    *progress = received >= 4 ? response[3] : -1;
+    const auto data = response.data(1);
+    *progress = data ? (*data)[0] : -1;
     return Clear::Done;
 }
 

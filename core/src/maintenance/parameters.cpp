@@ -19,20 +19,19 @@ constexpr uint8_t kInProgressBit = 0x01;
 
 int getParameter(const Family& family, uint8_t parameter, std::span<uint8_t> out)
 {
-    const std::array<uint8_t, 5> request = {static_cast<uint8_t>(family.netfn << 2), family.getCommand, parameter,
-                                            0x00, 0x00};
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0) {
+    const std::array<uint8_t, 3> request = {parameter, 0x00, 0x00};  // set and block selector 0
+    Response response;
+    if (directRequest(family.netfn, family.getCommand, request, response) != 0) {
         return -1;
     }
-    // Data bytes start at response byte 3; the parameter's own after dataStart.
-    const size_t first = 3 + family.dataStart;
-    if (received < first + out.size()) {
-        CORE_LOG("parameter %u answer too short (%u bytes)", parameter, received);
+    const auto data = response.data(family.dataStart + out.size());
+    if (!data) {
+        CORE_LOG("parameter %u answer too short (%zu bytes)", parameter, response.length());
         return -1;
     }
-    std::copy_n(response.begin() + static_cast<std::ptrdiff_t>(first), out.size(), out.begin());
+    for (size_t i = 0; i < out.size(); ++i) {
+        out[i] = (*data)[family.dataStart + i];
+    }
     return 0;
 }
 
@@ -41,14 +40,14 @@ int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_
     if (data.size() > kMaxParameterData) {
         return -1;
     }
-    std::array<uint8_t, 3 + kMaxParameterData> request{};
-    request[0] = static_cast<uint8_t>(family.netfn << 2);
-    request[1] = family.setCommand;
-    request[2] = parameter;
-    std::copy(data.begin(), data.end(), request.begin() + 3);
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    return bmcRequest(std::span<const uint8_t>(request.data(), 3 + data.size()), response, received) == 0 ? 0 : -1;
+    std::array<uint8_t, 1 + kMaxParameterData> request{};
+    request[0] = parameter;
+    std::copy(data.begin(), data.end(), request.begin() + 1);
+    Response response;
+    return directRequest(family.netfn, family.setCommand, std::span<const uint8_t>(request.data(), 1 + data.size()),
+                         response) == 0
+               ? 0
+               : -1;
 }
 
 int takeSetInProgress(const Family& family, const char* caller, uint8_t& value)

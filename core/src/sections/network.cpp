@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "command/command_internal.h"
+#include "common/core_state.h"
 #include "corvane/identity.h"
 #include "corvane/network.h"
 #include "corvane/transfer.h"
@@ -123,6 +124,11 @@ void resetNetworkSection()
     }
     g_network_sections.clear();
 }
+
+namespace {
+// The network holders join the one reset of the core's state.
+const bool g_networkResetRegistered = (registerStateReset(&resetNetworkSection), true);
+} // namespace
 
 bool networkHasGuid()
 {
