@@ -255,6 +255,16 @@ TEST_F(BiosSettingsTest, WriteUnderTheLockReleasesItOnEveryPath)
     EXPECT_EQ(apply_biosSettings(basic, serial, console), -1);
     EXPECT_EQ(logCount("release_biosInProg Error"), 1);
 
+    // A lock write the BMC carried out but never answered: put back.
+    simulate("standard");
+    serve([this](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        const bool take = request.size() == 5 && request[1] == 0x21 && request[3] == 2 && (request[4] & 0x04) != 0;
+        return bmc_->handle(code, request, response) && !take;
+    });
+    uint8_t flags = 0;
+    EXPECT_EQ(catch_biosInProg(&flags), -1);
+    EXPECT_EQ(lockByte(), 0x01);
+
     // A lock the BMC did not take: nothing is written.
     simulate("standard");
     refuseWrites([](uint8_t offset, uint8_t) { return offset == 2; });

@@ -165,6 +165,19 @@ TEST_F(PlatformSettingsTest, SetCompleteTheBmcRefusesIsAFailure)
     EXPECT_EQ(requests().size(), 1u + 10u);  // one read, the set retried by the command core
 }
 
+TEST_F(PlatformSettingsTest, SetInProgressWhoseAnswerIsLostIsSetCompleteAgain)
+{
+    // The BMC takes set in progress, but its answers never arrive.
+    serve([this](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        const bool take = request.size() == 4 && request[1] == 0x12 && request[2] == 0x00 && request[3] == 0x01;
+        return bmc_->handle(code, request, response) && !take;
+    });
+    EXPECT_EQ(setPEF_Enable(0), -1);
+    EXPECT_EQ(logCount("Failed to Set In Progress"), 1);
+    EXPECT_FALSE(pefHeld());
+    EXPECT_EQ(state<sim::PefState>().control, 0x07);  // nothing else was written
+}
+
 TEST_F(PlatformSettingsTest, BootDeviceIndexZeroKeepsThePersistentBit)
 {
     change<sim::BootOptionsState>([](sim::BootOptionsState& boot) {

@@ -48,7 +48,9 @@ CORVANE_EXPORT int32_t getBios_inProgress(uint8_t* flags, uint32_t unused);
 // Writes the lock byte.
 CORVANE_EXPORT int32_t setBios_inProgress(uint8_t flags);
 // Takes the lock: 0 taken (the caller keeps *flags for the release), 1
-// another writer still holds it after the wait (nothing written), -1 failure.
+// another writer still holds it after the wait (nothing written), -1 failure
+// (a lock write that got no answer at all is written back as it was read,
+// since the BMC may have taken it).
 CORVANE_EXPORT int32_t catch_biosInProg(uint8_t* flags);
 // Writes the lock byte back released (bit 2 clear), with the changed bit
 // (bit 1) set when `changed` is 1. The result of the write.

@@ -30,6 +30,7 @@ constexpr uint8_t kAreaInProgress = 0x04;  // block 1: a writer holds the lock
 // short to hold the value.
 int readByte(uint8_t block, uint8_t offset, uint8_t* value);
 // Writes one byte of block 1 (0x3E/0x21 [1, offset, value]); 0 or -1.
-int writeByte(uint8_t offset, uint8_t value);
+// *answered (when given) tells whether the BMC answered at all.
+int writeByte(uint8_t offset, uint8_t value, bool* answered = nullptr);
 
 } // namespace corvane::bios

@@ -56,8 +56,20 @@ CORVANE_EXPORT int32_t catch_biosInProg(uint8_t* flags)
         CORE_LOG("Other writer holds the BIOS area : %x", *flags);
         return 1;
     }
+    const uint8_t asRead = *flags;
     *flags |= kAreaInProgress;
-    return setBios_inProgress(*flags) == 0 ? 0 : -1;
+    bool answered = false;
+    if (writeByte(kOffsetAreaFlags, *flags, &answered) == 0) {
+        return 0;
+    }
+    // Refused: nothing was taken. Without any answer the BMC may have taken
+    // the byte: it is put back as it was read, so the lock is not left held.
+    if (!answered) {
+        CORE_LOG("BIOS area lock write unanswered : restoring %x", asRead);
+        writeByte(kOffsetAreaFlags, asRead);
+    }
+    *flags = asRead;
+    return -1;
 }
 
 CORVANE_EXPORT int32_t release_biosInProg(uint8_t flags, int32_t changed)

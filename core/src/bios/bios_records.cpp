@@ -58,7 +58,14 @@ CORVANE_EXPORT int32_t get_biosBasic(int32_t basic[3][4])
             CORE_LOG("getBios_PostEndCtrl(%d) Error", block);
             return -1;
         }
-        if (getStandbyPwSv_Support() != 0) {
+        // Not offered (1) shows as -2; a query that got no usable answer
+        // (-1) is a failure, not "not offered".
+        const int32_t support = getStandbyPwSv_Support();
+        if (support < 0) {
+            CORE_LOG("getStandbyPwSv_Support(%d) Error", block);
+            return -1;
+        }
+        if (support != 0) {
             values[3] = kNotOffered;
             continue;
         }

@@ -35,8 +35,11 @@ int getParameter(const Family& family, uint8_t parameter, std::span<uint8_t> out
     return 0;
 }
 
-int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_t> data)
+int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_t> data, bool* answered)
 {
+    if (answered != nullptr) {
+        *answered = false;
+    }
     if (data.size() > kMaxParameterData) {
         return -1;
     }
@@ -44,10 +47,13 @@ int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_
     request[0] = parameter;
     std::copy(data.begin(), data.end(), request.begin() + 1);
     Response response;
-    return directRequest(family.netfn, family.setCommand, std::span<const uint8_t>(request.data(), 1 + data.size()),
-                         response) == 0
-               ? 0
-               : -1;
+    const int status =
+        directRequest(family.netfn, family.setCommand, std::span<const uint8_t>(request.data(), 1 + data.size()),
+                      response);
+    if (answered != nullptr) {
+        *answered = response.completionCode().has_value();
+    }
+    return status == 0 ? 0 : -1;
 }
 
 int takeSetInProgress(const Family& family, const char* caller, uint8_t& value)
@@ -69,8 +75,15 @@ int takeSetInProgress(const Family& family, const char* caller, uint8_t& value)
         }
     }
     const uint8_t inProgress = value | kInProgressBit;
-    if (setParameter(family, kSetInProgress, std::span<const uint8_t>(&inProgress, 1)) != 0) {
+    bool answered = false;
+    if (setParameter(family, kSetInProgress, std::span<const uint8_t>(&inProgress, 1), &answered) != 0) {
         writeLog(caller, __LINE__, "Failed to Set In Progress");
+        // A refusal took nothing. Without any answer the BMC may have set
+        // the flag for us (it was clear a moment ago): set complete again,
+        // so that it is not left held for every client.
+        if (!answered) {
+            releaseSetInProgress(family, caller, value);
+        }
         return -1;
     }
     return 0;

@@ -26,8 +26,10 @@ constexpr uint8_t kSetInProgress = 0;
 // Reads the first out.size() data bytes of a parameter (set and block
 // selector 0). 0, or -1 when the request failed or fewer bytes came back.
 int getParameter(const Family& family, uint8_t parameter, std::span<uint8_t> out);
-// Writes a parameter's data bytes (at most 16). 0 or -1.
-int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_t> data);
+// Writes a parameter's data bytes (at most 16). 0 or -1; *answered (when
+// given) tells whether the BMC answered at all (with any completion code).
+int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_t> data,
+                 bool* answered = nullptr);
 
 // The set-in-progress handshake around `body` (a callable returning 0 or a
 // failure), logged under `caller`:
@@ -35,7 +37,8 @@ int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_
 //      each such answer followed by a 1000 ms wait; a failed read logs
 //      "bmcCommand error", still held after 5 logs "Retry failed": -1;
 //   2. parameter 0 set to the read value OR 0x01; failure: "Failed to Set
-//      In Progress", -1;
+//      In Progress", -1 (when no answer came back at all, the BMC may have
+//      taken the flag for us: it is set complete again);
 //   3. body;
 //   4. parameter 0 set to the read value AND 0xFE (set complete), whatever
 //      the body gave.
