@@ -1,15 +1,13 @@
-// The IPMI endpoints: the kernel's IPMI device, the simulated BMC's socket and
-// the in-process handler. Every wait here is a real, bounded wait on the
-// steady clock (poll with a time-out), never the process clock: a virtual
-// clock in a test must not turn a socket wait into a busy loop.
+// The IPMI endpoints of the simulated BMC (its socket, the in-process
+// handler), the choice of the process's endpoint and the helpers every
+// endpoint shares; the kernel's device is in ipmi_kernel.cpp. Every wait here
+// is a real, bounded wait on the steady clock (poll with a time-out), never
+// the process clock: a virtual clock in a test must not turn a socket wait
+// into a busy loop.
 #include "host/ipmi_endpoint.h"
 
-#include <fcntl.h>
-#include <linux/ipmi.h>
 #include <poll.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -27,18 +25,18 @@
 
 #include "host/log.h"
 #include "host/registry.h"
+#include "host/unique_fd.h"
+#include "ipmi_endpoint_internal.h"
 
 namespace host {
 
+namespace endpoint_detail {
+
 namespace {
-
-using SteadyClock = std::chrono::steady_clock;
-
 std::mutex lastErrorMutex;
 std::string lastErrorText;
+} // namespace
 
-// Records a failure as the last error and writes it to the access log.
-void reportFailure(const char* format, ...) __attribute__((format(printf, 1, 2)));
 void reportFailure(const char* format, ...)
 {
     char buf[512];
@@ -51,6 +49,16 @@ void reportFailure(const char* format, ...)
         lastErrorText = buf;
     }
     appendAccessLogLine(accessLogPathFromRegistry(), std::string("[ERROR] ") + buf);
+}
+
+void reportNotice(const char* format, ...)
+{
+    const std::string path = accessLogPathFromRegistry();
+    if (path.empty()) return;
+    va_list args;
+    va_start(args, format);
+    appendAccessLogLineV(path, format, args);
+    va_end(args);
 }
 
 int remainingMs(SteadyClock::time_point deadline)
@@ -76,15 +84,33 @@ const char* codeName(uint32_t code)
     return "unknown";
 }
 
+} // namespace endpoint_detail
+
+using namespace endpoint_detail;
+
+namespace {
+
+// Refuses an IPMB address on an endpoint of the simulated BMC, which is
+// reached with the raw Send Message and Get Message instead.
+bool refuseIpmbAddress(const std::string& name, const IpmiAddress& address)
+{
+    reportFailure("IPMI endpoint %s: cannot address the controller 0x%02X on channel %u (IPMB addressing is "
+                  "carried by the kernel device only; send Send Message instead)",
+                  name.c_str(), address.slaveAddress, address.channel);
+    return false;
+}
+
 // ---------------------------------------------------------------- in process
 
 class InProcessConnection final : public IpmiConnection {
 public:
     explicit InProcessConnection(IpmiHandler handler) : handler_(std::move(handler)) {}
-    bool transact(uint32_t code, std::span<const uint8_t> request, std::span<uint8_t> response,
-                  size_t& received) override
+    using IpmiConnection::transact;
+    bool transact(uint32_t code, const IpmiAddress& address, std::span<const uint8_t> request,
+                  std::span<uint8_t> response, size_t& received) override
     {
         received = 0;
+        if (address.isIpmb()) return refuseIpmbAddress("in-process", address);
         std::vector<uint8_t> answer;
         if (!handler_ || !handler_(code, request, answer)) {
             reportFailure("IPMI endpoint in-process: no answer to netfn/LUN 0x%02X command 0x%02X (%s)",
@@ -115,16 +141,17 @@ uint32_t getU32(const uint8_t* p)
 
 class SocketConnection final : public IpmiConnection {
 public:
-    SocketConnection(int fd, std::string name, uint32_t timeoutMs)
-        : fd_(fd), name_(std::move(name)), timeoutMs_(timeoutMs)
+    SocketConnection(UniqueFd fd, std::string name, uint32_t timeoutMs)
+        : fd_(std::move(fd)), name_(std::move(name)), timeoutMs_(timeoutMs)
     {
     }
-    ~SocketConnection() override { ::close(fd_); }
 
-    bool transact(uint32_t code, std::span<const uint8_t> request, std::span<uint8_t> response,
-                  size_t& received) override
+    using IpmiConnection::transact;
+    bool transact(uint32_t code, const IpmiAddress& address, std::span<const uint8_t> request,
+                  std::span<uint8_t> response, size_t& received) override
     {
         received = 0;
+        if (address.isIpmb()) return refuseIpmbAddress(name_, address);
         if (broken_) {
             // A response that came too late would be taken for the next one.
             reportFailure("IPMI endpoint %s: connection unusable after an earlier failure", name_.c_str());
@@ -184,7 +211,7 @@ private:
     bool waitFor(short events, SteadyClock::time_point deadline)
     {
         for (;;) {
-            pollfd p{fd_, events, 0};
+            pollfd p{fd_.get(), events, 0};
             int r = ::poll(&p, 1, remainingMs(deadline));
             if (r > 0) return true;
             if (r == 0) {
@@ -202,7 +229,7 @@ private:
     {
         size_t done = 0;
         while (done < size) {
-            ssize_t n = ::send(fd_, data + done, size - done, MSG_NOSIGNAL);
+            ssize_t n = ::send(fd_.get(), data + done, size - done, MSG_NOSIGNAL);
             if (n > 0) {
                 done += static_cast<size_t>(n);
                 continue;
@@ -223,7 +250,7 @@ private:
         size_t done = 0;
         while (done < size) {
             if (!waitFor(POLLIN, deadline)) return false;
-            ssize_t n = ::recv(fd_, data + done, size - done, 0);
+            ssize_t n = ::recv(fd_.get(), data + done, size - done, 0);
             if (n > 0) {
                 done += static_cast<size_t>(n);
                 continue;
@@ -239,7 +266,7 @@ private:
         return true;
     }
 
-    int fd_;
+    UniqueFd fd_;
     std::string name_;
     uint32_t timeoutMs_;
     bool broken_ = false;
@@ -247,159 +274,6 @@ private:
     bool closed_ = false;
     int errno_ = 0;
 };
-
-// ---------------------------------------------------------------- kernel device
-
-std::atomic<long> nextMessageId{1};
-
-class KernelConnection final : public IpmiConnection {
-public:
-    struct Device {
-        std::string path;
-        int fd = -1;
-        int openErrno = 0;
-    };
-
-    KernelConnection(std::shared_ptr<IpmiDeviceOps> ops, uint32_t timeoutMs)
-        : ops_(std::move(ops)), timeoutMs_(timeoutMs)
-    {
-    }
-    ~KernelConnection() override
-    {
-        for (auto& [path, device] : devices_)
-            if (device.fd >= 0) ops_->close(device.fd);
-    }
-
-    // Opens a device path once, however many codes it serves.
-    bool addRoute(uint32_t code, const std::string& path)
-    {
-        auto it = devices_.find(path);
-        if (it == devices_.end()) {
-            Device device;
-            device.path = path;
-            errno = 0;
-            device.fd = ops_->open(path.c_str(), O_RDWR | O_CLOEXEC);
-            if (device.fd < 0) device.openErrno = errno ? errno : ENODEV;
-            it = devices_.emplace(path, device).first;
-        }
-        routes_[code] = path;
-        return it->second.fd >= 0;
-    }
-
-    bool anyOpen() const
-    {
-        return std::any_of(devices_.begin(), devices_.end(),
-                           [](const auto& entry) { return entry.second.fd >= 0; });
-    }
-
-    const Device* deviceFor(uint32_t code) const
-    {
-        auto route = routes_.find(code);
-        if (route == routes_.end()) return nullptr;
-        auto it = devices_.find(route->second);
-        return it == devices_.end() ? nullptr : &it->second;
-    }
-
-    bool transact(uint32_t code, std::span<const uint8_t> request, std::span<uint8_t> response,
-                  size_t& received) override
-    {
-        received = 0;
-        const Device* device = deviceFor(code);
-        if (!device) {
-            reportFailure("IPMI device: unknown request code 0x%08X", code);
-            return false;
-        }
-        const char* path = device->path.c_str();
-        if (device->fd < 0) {
-            reportFailure("IPMI device %s (%s) cannot be opened: %s", path, codeName(code),
-                          std::strerror(device->openErrno));
-            return false;
-        }
-        if (request.size() < 2 || request.size() - 2 > IPMI_MAX_MSG_LENGTH) {
-            reportFailure("IPMI device %s: request of %zu bytes refused", path, request.size());
-            return false;
-        }
-
-        ipmi_system_interface_addr address{};
-        address.addr_type = IPMI_SYSTEM_INTERFACE_ADDR_TYPE;
-        address.channel = IPMI_BMC_CHANNEL;
-        address.lun = static_cast<unsigned char>(request[0] & 0x03);
-        std::vector<uint8_t> data(request.begin() + 2, request.end());
-        ipmi_req req{};
-        req.addr = reinterpret_cast<unsigned char*>(&address);
-        req.addr_len = sizeof address;
-        req.msgid = nextMessageId.fetch_add(1);
-        req.msg.netfn = static_cast<unsigned char>(request[0] >> 2);
-        req.msg.cmd = request[1];
-        req.msg.data_len = static_cast<unsigned short>(data.size());
-        req.msg.data = data.empty() ? nullptr : data.data();
-        if (ops_->ioctl(device->fd, IPMICTL_SEND_COMMAND, &req) < 0) {
-            reportFailure("IPMI device %s: IPMICTL_SEND_COMMAND failed: %s", path, std::strerror(errno));
-            return false;
-        }
-
-        const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
-        for (;;) {
-            int ready = ops_->poll(device->fd, remainingMs(deadline));
-            if (ready < 0) {
-                if (errno == EINTR) continue;
-                reportFailure("IPMI device %s: waiting for the response failed: %s", path, std::strerror(errno));
-                return false;
-            }
-            if (ready == 0) {
-                reportFailure("IPMI device %s: no response to netfn 0x%02X command 0x%02X within %u ms",
-                              path, req.msg.netfn, req.msg.cmd, timeoutMs_);
-                return false;
-            }
-            ipmi_addr from{};
-            uint8_t buffer[IPMI_MAX_MSG_LENGTH];
-            ipmi_recv recv{};
-            recv.addr = reinterpret_cast<unsigned char*>(&from);
-            recv.addr_len = sizeof from;
-            recv.msg.data = buffer;
-            recv.msg.data_len = sizeof buffer;
-            // EMSGSIZE: the message was cut to the buffer, which holds the
-            // largest IPMI message anyway.
-            if (ops_->ioctl(device->fd, IPMICTL_RECEIVE_MSG_TRUNC, &recv) < 0 && errno != EMSGSIZE) {
-                if (errno == EINTR || errno == EAGAIN) continue;
-                reportFailure("IPMI device %s: IPMICTL_RECEIVE_MSG_TRUNC failed: %s", path, std::strerror(errno));
-                return false;
-            }
-            if (recv.recv_type == IPMI_RESPONSE_RECV_TYPE && recv.msgid == req.msgid) {
-                const size_t dataLength = std::min<size_t>(recv.msg.data_len, sizeof buffer);
-                std::vector<uint8_t> bytes;
-                bytes.reserve(2 + dataLength);
-                bytes.push_back(request[0]);
-                bytes.push_back(request[1]);
-                bytes.insert(bytes.end(), buffer, buffer + dataLength);
-                copyResponse(bytes, response, received);
-                return true;
-            }
-            // An event, or the late response of an earlier request: not ours.
-            if (remainingMs(deadline) == 0) {
-                reportFailure("IPMI device %s: no matching response (message id %ld) within %u ms", path,
-                              req.msgid, timeoutMs_);
-                return false;
-            }
-        }
-    }
-
-private:
-    std::shared_ptr<IpmiDeviceOps> ops_;
-    uint32_t timeoutMs_;
-    std::map<std::string, Device> devices_;
-    std::map<uint32_t, std::string> routes_;
-};
-
-// The first of the usual IPMI device paths that exists.
-std::string detectDevice()
-{
-    for (const char* path : {"/dev/ipmi0", "/dev/ipmi/0", "/dev/ipmidev/0"}) {
-        struct stat st{};
-        if (::stat(path, &st) == 0) return path;
-    }
-    return "/dev/ipmi0";
-}
 
 // ---------------------------------------------------------------- bad configuration
 
@@ -465,23 +339,22 @@ std::unique_ptr<IpmiConnection> UnixSocketEndpoint::open()
         return nullptr;
     }
     std::memcpy(address.sun_path, path_.c_str(), path_.size() + 1);
-    int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) {
+    UniqueFd fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
+    if (!fd) {
         reportFailure("IPMI endpoint %s: socket failed: %s", name.c_str(), std::strerror(errno));
         return nullptr;
     }
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
     for (;;) {
-        if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
         const int error = errno;
         if (error == EINTR) continue;
         if (error == EINPROGRESS) {
-            pollfd p{fd, POLLOUT, 0};
+            pollfd p{fd.get(), POLLOUT, 0};
             int r = ::poll(&p, 1, remainingMs(deadline));
             int soError = 0;
             socklen_t len = sizeof soError;
-            if (r > 0 && ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0) break;
-            ::close(fd);
+            if (r > 0 && ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0) break;
             if (r == 0)
                 reportFailure("IPMI endpoint %s: connect timed out after %u ms", name.c_str(), timeoutMs_);
             else
@@ -494,78 +367,18 @@ std::unique_ptr<IpmiConnection> UnixSocketEndpoint::open()
             std::this_thread::sleep_for(std::chrono::milliseconds(std::min(5, remainingMs(deadline))));
             continue;
         }
-        ::close(fd);
         if (error == EAGAIN)
             reportFailure("IPMI endpoint %s: connect timed out after %u ms", name.c_str(), timeoutMs_);
         else
             reportFailure("IPMI endpoint %s: cannot connect: %s", name.c_str(), std::strerror(error));
         return nullptr;
     }
-    return std::make_unique<SocketConnection>(fd, name, timeoutMs_);
+    return std::make_unique<SocketConnection>(std::move(fd), name, timeoutMs_);
 }
 
 std::string UnixSocketEndpoint::describe() const
 {
     return "unix:" + path_;
-}
-
-// ---------------------------------------------------------------- kernel device
-
-int IpmiDeviceOps::open(const char* path, int flags)
-{
-    return ::open(path, flags);
-}
-
-int IpmiDeviceOps::ioctl(int fd, unsigned long request, void* arg)
-{
-    return ::ioctl(fd, request, arg);
-}
-
-int IpmiDeviceOps::poll(int fd, int timeoutMs)
-{
-    pollfd p{fd, POLLIN, 0};
-    return ::poll(&p, 1, timeoutMs);
-}
-
-int IpmiDeviceOps::close(int fd)
-{
-    return ::close(fd);
-}
-
-KernelIpmiEndpoint::KernelIpmiEndpoint(Paths paths, uint32_t timeoutMs,
-                                       std::shared_ptr<IpmiDeviceOps> ops)
-    : paths_(std::move(paths)), timeoutMs_(timeoutMs),
-      ops_(ops ? std::move(ops) : std::make_shared<IpmiDeviceOps>())
-{
-}
-
-std::unique_ptr<IpmiConnection> KernelIpmiEndpoint::open()
-{
-    const std::string defaultPath = paths_.defaultDevice.empty() ? detectDevice() : paths_.defaultDevice;
-    auto modulePath = [&](const std::string& given, const char* valueName) {
-        if (!given.empty()) return given;
-        auto configured = registry().readString(kCorvaneKey, valueName);
-        return configured && !configured->empty() ? *configured : defaultPath;
-    };
-    const std::string module0 = modulePath(paths_.module0, "IpmiDeviceModule0");
-    const std::string module1 = modulePath(paths_.module1, "IpmiDeviceModule1");
-
-    auto connection = std::make_unique<KernelConnection>(ops_, timeoutMs_);
-    connection->addRoute(kIpmiRequestDefault, defaultPath);
-    connection->addRoute(kIpmiRequestModule0, module0);
-    connection->addRoute(kIpmiRequestModule1, module1);
-    if (!connection->anyOpen()) {
-        const auto* device = connection->deviceFor(kIpmiRequestDefault);
-        reportFailure("IPMI device %s cannot be opened: %s", defaultPath.c_str(),
-                      std::strerror(device ? device->openErrno : ENODEV));
-        return nullptr;
-    }
-    return connection;
-}
-
-std::string KernelIpmiEndpoint::describe() const
-{
-    return paths_.defaultDevice.empty() ? detectDevice() : paths_.defaultDevice;
 }
 
 // ---------------------------------------------------------------- selection

@@ -12,6 +12,7 @@
 #include "host/clock.h"
 #include "host/registry.h"
 #include "host/system_info.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -51,19 +52,18 @@ void appendAccessLogLine(const std::string& path, const std::string& message)
 {
     if (path.empty()) return;
     const std::string line = formatLocalTime("%c") + " : " + message + "\n";
-    int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return;  // the log is best effort: a missing folder loses the line
+    const UniqueFd fd(::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644));
+    if (!fd) return;  // the log is best effort: a missing folder loses the line
     // One write per line, so that lines of several processes do not mix.
     size_t done = 0;
     while (done < line.size()) {
-        ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        ssize_t n = ::write(fd.get(), line.data() + done, line.size() - done);
         if (n < 0) {
             if (errno == EINTR) continue;
             break;
         }
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
 }
 
 void appendAccessLogLineV(const std::string& path, const char* format, va_list args)

@@ -66,22 +66,21 @@ std::string encodeName(std::string_view name)
     return out + ".lock";
 }
 
-int openLockFile(const std::string& path)
+UniqueFd openLockFile(const std::string& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0 && errno == EACCES) {
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!fd && errno == EACCES) {
         // Sticky folders may refuse O_CREAT on another user's existing file.
-        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     }
-    if (fd < 0) return -1;
+    if (!fd) return fd;
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errno = EINVAL;
-        return -1;
+        return UniqueFd();
     }
     // Let every user open a lock file that we made (umask aside).
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0666) ::fchmod(fd, 0666);
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0666) ::fchmod(fd.get(), 0666);
     return fd;
 }
 
@@ -95,12 +94,11 @@ std::string NamedMutex::lockFolder()
     return "/tmp/corvane-locks";
 }
 
-NamedMutex::NamedMutex(int fd, std::string path) : fd_(fd), path_(std::move(path)) {}
+NamedMutex::NamedMutex(UniqueFd fd, std::string path) : fd_(std::move(fd)), path_(std::move(path)) {}
 
 NamedMutex::~NamedMutex()
 {
-    if (held_) ::flock(fd_, LOCK_UN);
-    ::close(fd_);
+    if (held_) ::flock(fd_.get(), LOCK_UN);
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::create(std::string_view name)
@@ -108,9 +106,9 @@ std::unique_ptr<NamedMutex> NamedMutex::create(std::string_view name)
     const std::string folder = lockFolder();
     if (!prepareFolder(folder)) return nullptr;
     const std::string path = folder + "/" + encodeName(name);
-    int fd = openLockFile(path);
-    if (fd < 0) return nullptr;
-    return std::unique_ptr<NamedMutex>(new NamedMutex(fd, path));
+    UniqueFd fd = openLockFile(path);
+    if (!fd) return nullptr;
+    return std::unique_ptr<NamedMutex>(new NamedMutex(std::move(fd), path));
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::createExclusive(std::string_view name, bool* alreadyExists)
@@ -132,7 +130,7 @@ WaitResult NamedMutex::wait(std::optional<uint32_t> timeoutMs)
         return WaitResult::Acquired;
     }
     if (!timeoutMs) {
-        while (::flock(fd_, LOCK_EX) != 0) {
+        while (::flock(fd_.get(), LOCK_EX) != 0) {
             if (errno == EINTR) continue;
             lastError_ = errno;
             return WaitResult::Failed;
@@ -140,7 +138,7 @@ WaitResult NamedMutex::wait(std::optional<uint32_t> timeoutMs)
     } else {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(*timeoutMs);
         for (;;) {
-            if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
+            if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) break;
             if (errno == EINTR) continue;
             if (errno != EWOULDBLOCK) {
                 lastError_ = errno;
@@ -165,7 +163,7 @@ bool NamedMutex::release()
     if (!held_) return false;  // not the owner
     if (--depth_ > 0) return true;
     held_ = false;
-    return ::flock(fd_, LOCK_UN) == 0;
+    return ::flock(fd_.get(), LOCK_UN) == 0;
 }
 
 } // namespace host

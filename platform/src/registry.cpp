@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "host/unique_fd.h"
+
 namespace host {
 
 int regErrorCode(RegStatus status)
@@ -261,33 +263,25 @@ bool parseDocument(const std::string& content, Document& doc)
 RegStatus loadDocument(const std::string& path, Document& doc)
 {
     doc = Document{};
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (!fd) {
         if (errno == ENOENT || errno == ENOTDIR) return RegStatus::Ok;  // an empty registry
         return RegStatus::IoError;
     }
     struct stat st{};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return RegStatus::IoError;
-    }
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return RegStatus::IoError;
     std::string content;
     char buf[8192];
     for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
+        ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0) {
             if (errno == EINTR) continue;
-            ::close(fd);
             return RegStatus::IoError;
         }
         if (n == 0) break;
         content.append(buf, static_cast<size_t>(n));
-        if (content.size() > kMaxStoreFileSize) {
-            ::close(fd);
-            return RegStatus::Malformed;
-        }
+        if (content.size() > kMaxStoreFileSize) return RegStatus::Malformed;
     }
-    ::close(fd);
     doc.fileExists = true;
     if (!parseDocument(content, doc)) {
         doc = Document{};
@@ -386,25 +380,22 @@ bool replaceFile(const std::string& path, const std::string& content)
     std::string tmpl = folder + "/." + base + ".tmpXXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return false;
-    bool ok = ::fchmod(fd, existed ? (st.st_mode & 07777) : 0644) == 0;
+    UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
+    if (!fd) return false;
+    bool ok = ::fchmod(fd.get(), existed ? (st.st_mode & 07777) : 0644) == 0;
     if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
         // Best effort: only a privileged writer can hand the file back.
-        [[maybe_unused]] int ignored = ::fchown(fd, st.st_uid, st.st_gid);
+        [[maybe_unused]] int ignored = ::fchown(fd.get(), st.st_uid, st.st_gid);
     }
-    ok = ok && writeAll(fd, content) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
+    ok = ok && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
+    ok = fd.close() && ok;
     if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(name.data());
         return false;
     }
-    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dirFd) ::fsync(dirFd.get());
     return true;
 }
 
@@ -425,20 +416,14 @@ public:
     explicit FolderLock(const std::string& folder)
         : fd_(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
     {
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        if (fd_)
+            while (::flock(fd_.get(), LOCK_EX) != 0 && errno == EINTR) {
             }
     }
-    ~FolderLock()
-    {
-        if (fd_ >= 0) ::close(fd_);  // closing releases the lock
-    }
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-    bool ok() const { return fd_ >= 0; }
+    bool ok() const { return static_cast<bool>(fd_); }
 
 private:
-    int fd_;
+    UniqueFd fd_;  // closing it releases the lock
 };
 
 RegStatus writeValue(const std::string& path, std::string_view key, std::string_view name,

@@ -1,102 +1,20 @@
 // The kernel-device endpoint against a fake device that records every call.
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <linux/ipmi.h>
-
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <gtest/gtest.h>
-#include <map>
 
+#include "fake_ipmi_device.h"
 #include "host/ipmi_endpoint.h"
 #include "host/registry.h"
 #include "support.h"
 
 namespace {
 
-struct SentRequest {
-    int fd;
-    ipmi_system_interface_addr address;
-    unsigned addressLength;
-    long msgid;
-    uint8_t netfn;
-    uint8_t cmd;
-    std::vector<uint8_t> data;
-};
-
-struct Incoming {
-    int recvType = IPMI_RESPONSE_RECV_TYPE;
-    long msgidDelta = 0;  // 0: the id of the last request; else that id plus delta
-    std::vector<uint8_t> data;
-};
-
-class FakeDevice : public host::IpmiDeviceOps {
-public:
-    std::map<std::string, int> existing;  // path -> fd
-    std::vector<std::string> opened;
-    std::vector<int> closed;
-    std::vector<SentRequest> sent;
-    std::vector<int> pollTimeouts;
-    std::deque<Incoming> incoming;
-
-    int open(const char* path, int) override
-    {
-        opened.push_back(path);
-        auto it = existing.find(path);
-        if (it == existing.end()) {
-            errno = ENOENT;
-            return -1;
-        }
-        return it->second;
-    }
-    int ioctl(int fd, unsigned long request, void* arg) override
-    {
-        if (request == IPMICTL_SEND_COMMAND) {
-            auto* req = static_cast<ipmi_req*>(arg);
-            SentRequest s{};
-            s.fd = fd;
-            std::memcpy(&s.address, req->addr, sizeof s.address);
-            s.addressLength = req->addr_len;
-            s.msgid = req->msgid;
-            s.netfn = req->msg.netfn;
-            s.cmd = req->msg.cmd;
-            s.data.assign(req->msg.data, req->msg.data + req->msg.data_len);
-            sent.push_back(s);
-            return 0;
-        }
-        if (request == IPMICTL_RECEIVE_MSG_TRUNC) {
-            auto* recv = static_cast<ipmi_recv*>(arg);
-            if (incoming.empty()) {
-                errno = EAGAIN;
-                return -1;
-            }
-            Incoming in = incoming.front();
-            incoming.pop_front();
-            recv->recv_type = in.recvType;
-            recv->msgid = sent.back().msgid + in.msgidDelta;
-            size_t n = std::min<size_t>(in.data.size(), recv->msg.data_len);
-            std::memcpy(recv->msg.data, in.data.data(), n);
-            recv->msg.data_len = static_cast<unsigned short>(n);
-            return 0;
-        }
-        errno = ENOTTY;
-        return -1;
-    }
-    int poll(int, int timeoutMs) override
-    {
-        pollTimeouts.push_back(timeoutMs);
-        return incoming.empty() ? 0 : 1;  // nothing queued: the wait times out
-    }
-    int close(int fd) override
-    {
-        closed.push_back(fd);
-        return 0;
-    }
-};
+using testsupport::Incoming;
+using testsupport::SentRequest;
 
 struct Fixture {
-    std::shared_ptr<FakeDevice> device = std::make_shared<FakeDevice>();
+    std::shared_ptr<testsupport::FakeIpmiDevice> device = std::make_shared<testsupport::FakeIpmiDevice>();
     testsupport::TempDir dir;
     // No registry: module devices come only from the paths given.
     testsupport::ScopedEnv registry{"CORVANE_REGISTRY", dir / "registry"};
@@ -126,9 +44,9 @@ TEST(KernelIpmiEndpoint, SendsToTheSystemInterfaceAndRebuildsTheResponse)
     ASSERT_EQ(f.device->sent.size(), 1u);
     const SentRequest& s = f.device->sent[0];
     EXPECT_EQ(s.fd, 10);
-    EXPECT_EQ(s.address.addr_type, IPMI_SYSTEM_INTERFACE_ADDR_TYPE);
-    EXPECT_EQ(s.address.channel, IPMI_BMC_CHANNEL);
-    EXPECT_EQ(s.address.lun, 3);
+    EXPECT_EQ(s.systemAddress.addr_type, IPMI_SYSTEM_INTERFACE_ADDR_TYPE);
+    EXPECT_EQ(s.systemAddress.channel, IPMI_BMC_CHANNEL);
+    EXPECT_EQ(s.systemAddress.lun, 3);
     EXPECT_EQ(s.addressLength, sizeof(ipmi_system_interface_addr));
     EXPECT_EQ(s.netfn, 0x06);
     EXPECT_EQ(s.cmd, 0x01);
@@ -148,8 +66,11 @@ TEST(KernelIpmiEndpoint, SendsToTheSystemInterfaceAndRebuildsTheResponse)
     EXPECT_NE(f.device->sent[1].msgid, f.device->sent[0].msgid);
     EXPECT_TRUE(f.device->sent[1].data.empty());
 
+    // The device stays open for the next connection and is closed with the endpoint.
     connection.reset();
-    EXPECT_EQ(f.device->closed, std::vector<int>{10});
+    EXPECT_TRUE(f.device->closed.empty());
+    ASSERT_TRUE(endpoint.open());
+    EXPECT_EQ(f.device->opened, std::vector<std::string>{"/dev/fake0"});
 }
 
 TEST(KernelIpmiEndpoint, MessagesOtherThanTheAnswerAreSkipped)
@@ -248,4 +169,63 @@ TEST(KernelIpmiEndpoint, MissingDeviceAndBadRequestsFail)
     EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>(2 + IPMI_MAX_MSG_LENGTH + 1, 0),
                                       response, received));
     EXPECT_TRUE(f.device->sent.empty());
+}
+
+TEST(KernelIpmiEndpoint, DeviceKeptOpenSharedByItsCodesAndReopenedAfterAFailedRequest)
+{
+    Fixture f;
+    std::array<uint8_t, 16> response{};
+    size_t received = 0;
+    const std::vector<uint8_t> getDeviceId{0x18, 0x01};
+    {
+        // Module 0 maps to the default device; module 1 has its own.
+        f.device->existing["/dev/mod1"] = 21;
+        auto endpoint = f.endpoint({"/dev/fake0", "/dev/fake0", "/dev/mod1"});
+        for (uint32_t code : {host::kIpmiRequestDefault, host::kIpmiRequestModule0, host::kIpmiRequestModule1,
+                              host::kIpmiRequestDefault}) {
+            auto connection = endpoint.open();  // a connection per request, as the transport opens them
+            ASSERT_TRUE(connection);
+            f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0x00, 0x20}});
+            ASSERT_TRUE(connection->transact(code, getDeviceId, response, received));
+        }
+        EXPECT_EQ(f.device->opened, (std::vector<std::string>{"/dev/fake0", "/dev/mod1"}));
+        EXPECT_TRUE(f.device->closed.empty());
+
+        // A request without an answer closes the device and the next attempt
+        // opens it again. Should the failed request's answer still come, it
+        // is dropped by its message id, never taken for a later request's.
+        auto connection = endpoint.open();
+        EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, getDeviceId, response, received));
+        EXPECT_EQ(f.device->closed, std::vector<int>{10});
+        f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, -1, {0x00, 0x51}});  // the failed request's answer
+        f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0x00, 0x52}});   // this request's answer
+        ASSERT_TRUE(connection->transact(host::kIpmiRequestModule0, getDeviceId, response, received));
+        EXPECT_EQ(f.device->opened, (std::vector<std::string>{"/dev/fake0", "/dev/mod1", "/dev/fake0"}));
+        const long failedId = f.device->sent[f.device->sent.size() - 2].msgid;
+        EXPECT_EQ(f.device->sent.back().msgid, failedId + 1);
+        EXPECT_EQ(std::vector<uint8_t>(response.begin(), response.begin() + received),
+                  (std::vector<uint8_t>{0x18, 0x01, 0x00, 0x52}));
+    }
+    // The endpoint's end closes what it kept open.
+    std::vector<int> closed = f.device->closed;
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (std::vector<int>{10, 10, 21}));
+}
+
+TEST(KernelIpmiEndpoint, AKernelRefusalIsAFailureThatKeepsTheDevice)
+{
+    Fixture f;
+    auto endpoint = f.endpoint();
+    auto connection = endpoint.open();
+    ASSERT_TRUE(connection);
+    f.device->sendErrno = EINVAL;
+    std::array<uint8_t, 16> response{};
+    size_t received = 0;
+    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x35}, response, received));
+    EXPECT_NE(host::ipmiLastError().find("refused"), std::string::npos) << host::ipmiLastError();
+    EXPECT_TRUE(f.device->closed.empty());
+    // Any other error of the send closes the device for the next attempt.
+    f.device->sendErrno = ENODEV;
+    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response, received));
+    EXPECT_EQ(f.device->closed, std::vector<int>{10});
 }

@@ -1,8 +1,14 @@
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 #include <gtest/gtest.h>
 
 #include "host/process.h"
+#include "host/unique_fd.h"
 #include "support.h"
 
 using testsupport::TempDir;
@@ -12,6 +18,7 @@ TEST(RunProcess, RunsInTheWorkingFolderAndReportsTheExitStatus)
     TempDir dir;
     auto result = host::runProcess({"/bin/sh", "-c", "pwd > where.txt; exit 7"}, dir.path());
     EXPECT_TRUE(result.started);
+    EXPECT_FALSE(result.timedOut);
     EXPECT_EQ(result.exitStatus, 7);
     EXPECT_EQ(testsupport::readFile(dir / "where.txt"),
               std::filesystem::canonical(dir.path()).string() + "\n");
@@ -20,6 +27,42 @@ TEST(RunProcess, RunsInTheWorkingFolderAndReportsTheExitStatus)
     result = host::runProcess({"sh", "-c", "kill -9 $$"});
     EXPECT_TRUE(result.started);
     EXPECT_EQ(result.exitStatus, 128 + 9);
+}
+
+// The one test that waits for real: the bound is real time on purpose (a
+// virtual clock must not cut a real program short), 200 ms here and as long
+// again for the grace period.
+TEST(RunProcess, AProgramThatDoesNotEndIsStoppedWithItsWholeGroup)
+{
+    // A shell and a child of its own, both ignoring SIGTERM and never
+    // ending; each holds the write end of a pipe, whose read end therefore
+    // sees its end only when every one of them is gone.
+    TempDir dir;
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    host::UniqueFd readEnd(fds[0]);
+    host::UniqueFd writeEnd(fds[1]);
+    ASSERT_EQ(::fcntl(readEnd.get(), F_SETFD, FD_CLOEXEC), 0);
+
+    auto result = host::runProcess(
+        {"/bin/sh", "-c",
+         "trap '' TERM; exec >/dev/null 2>&1; echo $$ > group; sleep 1000 & while :; do sleep 1000; done"},
+        dir.path(), 200);
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, 128 + SIGKILL);
+
+    writeEnd.reset();
+    pollfd p{readEnd.get(), POLLIN, 0};
+    const bool groupGone = ::poll(&p, 1, 10000) == 1;
+    if (!groupGone) {
+        // Do not leave the failed test's processes behind.
+        const int group = std::atoi(testsupport::readFile(dir / "group").c_str());
+        if (group > 1) ::kill(-group, SIGKILL);
+    }
+    ASSERT_TRUE(groupGone) << "a member of the program's group was still running";
+    char byte = 0;
+    EXPECT_EQ(::read(readEnd.get(), &byte, 1), 0);
 }
 
 TEST(RunProcess, ProgramOrFolderThatCannotBeUsedIsNotStarted)

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "host/export.h"
+#include "host/unique_fd.h"
 
 namespace host {
 
@@ -49,8 +50,8 @@ public:
     static std::string lockFolder();
 
 private:
-    NamedMutex(int fd, std::string path);
-    int fd_;
+    NamedMutex(UniqueFd fd, std::string path);
+    UniqueFd fd_;
     std::string path_;
     bool held_ = false;
     unsigned depth_ = 0;
