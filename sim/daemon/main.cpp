@@ -47,6 +47,10 @@ void usage(FILE* out) {
                  "  --prepare-polls N      polls a read transfer stays \"preparing\" (default 2)\n"
                  "  --apply-polls N        polls a write transfer stays \"applying\" (default 2)\n"
                  "  --pesca-device         pesca: report a Pesca device to 0x36/0x40\n"
+                 "  --restart-ms N|never   after a reset or configuration clear the BMC answers\n"
+                 "                         nothing for N ms (default 20000), or never again\n"
+                 "  --sel-erase-polls N    Clear SEL status answers \"in progress\" N times (default 2;\n"
+                 "                         -1: the erasure never completes)\n"
                  "  --fault NETFN:CMD:CC:TIMES\n"
                  "                         answer requests of NETFN/CMD with completion code CC\n"
                  "                         (hex) the next TIMES times (-1: always); repeatable\n"
@@ -155,6 +159,21 @@ Arguments parseArguments(int argc, char** argv) {
                 static_cast<int>(polls);
         } else if (option == "--pesca-device") {
             args.options.pescaDevice = true;
+        } else if (option == "--restart-ms") {
+            std::string text = takeValue();
+            long ms = 0;
+            if (text == "never")
+                args.options.restartMs = sim::Options::kNeverBack;
+            else if (parseInt(text, 0, 86400000, ms))
+                args.options.restartMs = static_cast<uint64_t>(ms);
+            else
+                die(2, "bad value \"%s\" for --restart-ms (0 to 86400000, or never)", text.c_str());
+        } else if (option == "--sel-erase-polls") {
+            std::string text = takeValue();
+            long polls = 0;
+            if (!parseInt(text, -1, 1000, polls))
+                die(2, "bad value \"%s\" for --sel-erase-polls (-1 to 1000)", text.c_str());
+            args.options.selErasePolls = static_cast<int>(polls);
         } else if (option == "--fault") {
             std::string text = takeValue();
             sim::Fault fault;

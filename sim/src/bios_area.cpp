@@ -25,6 +25,18 @@ BiosArea::BiosArea() {
     }
 }
 
+void BiosArea::holdByOtherWriter(uint64_t nowMs, uint64_t durationMs) {
+    blocks[kLockBlock][kFlagsOffset] |= kInProgress;
+    otherReleasesAtMs_ = durationMs == 0 ? 0 : nowMs + durationMs;
+}
+
+void BiosArea::settle(uint64_t nowMs) {
+    if (otherReleasesAtMs_ == 0 || nowMs < otherReleasesAtMs_) return;
+    uint8_t& flags = blocks[kLockBlock][kFlagsOffset];
+    flags = static_cast<uint8_t>((flags & ~kInProgress) | kChanged);
+    otherReleasesAtMs_ = 0;
+}
+
 void registerBiosAreaCommands(CommandTables& tables, const Profile& profile) {
     if (profile.kind != 1 && profile.kind != 2 && profile.kind != 5) {
         return;
@@ -37,6 +49,7 @@ void registerBiosAreaCommands(CommandTables& tables, const Profile& profile) {
             return Reply::error(cc::kInvalidField);
         }
         auto& area = ctx.module.ext<BiosArea>();
+        area.settle(ctx.nowMs);
         return Reply::ok({0x01, area.blocks[block][offset]});
     });
     // Block, offset, value.
@@ -47,6 +60,7 @@ void registerBiosAreaCommands(CommandTables& tables, const Profile& profile) {
             return Reply::error(cc::kInvalidField);
         }
         auto& area = ctx.module.ext<BiosArea>();
+        area.settle(ctx.nowMs);
         area.blocks[block][offset] = request.data[2];
         ++area.writes;
         return Reply::ok();

@@ -2,6 +2,7 @@
 // keeps its handlers in its own source file (see command_table.h).
 #include "bios_area.h"
 #include "command_table.h"
+#include "maintenance.h"
 #include "users.h"
 
 namespace sim {
@@ -16,6 +17,9 @@ void registerCommandGroups(CommandTables& tables, const Profile& profile) {
     registerBatteryCommands(tables, profile);      // battery controller
     registerBiosAreaCommands(tables, profile);     // BIOS settings area 0x3E/0x21, 0x3E/0x22
     registerUserCommands(tables, profile);         // IPMI user commands 0x06/0x43, 0x45, 0x47, 0x4C
+    registerMaintenanceCommands(tables, profile);  // resets, configuration clear, agent NVRAM
+    registerSelCommands(tables, profile);          // SEL information, reservation, clear
+    registerParameterCommands(tables, profile);    // PEF parameters 0/1, boot options 0/3/5
 }
 
 }  // namespace sim

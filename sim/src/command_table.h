@@ -149,6 +149,7 @@ struct SdrRecord {
 struct ModuleState {
     int index = 0;
     bool present = true;
+    uint64_t offlineUntilMs = 0;  // restarting: no answer before this time (host clock)
 
     // Section documents by section number, as the BMC holds them.
     std::map<uint8_t, std::string> documents;

@@ -292,6 +292,8 @@ private:
         const int module = target(code);
         if (module < 0 || !modules_[module].present || request.size() < 2) return false;
         ModuleState& m = modules_[module];
+        // A restarting BMC answers nothing (maintenance.cpp).
+        if (host::clock().nowMs() < m.offlineUntilMs) return false;
 
         const Fault* fault = takeFault(code, request);
         if (fault && fault->action == Fault::Action::NoAnswer) return false;

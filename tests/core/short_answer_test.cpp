@@ -258,5 +258,46 @@ TEST_F(ShortAnswers, SectionReaderFailsOnAShortAnswer)
     }, 5);
 }
 
+TEST_F(ShortAnswers, BiosAndMaintenanceReadersFailOnAShortAnswer)
+{
+    sweep("get_biosBasic", [] {
+        int32_t basic[3][4] = {};
+        const int status = get_biosBasic(basic);
+        return result(status, 0, hexOf(basic));
+    });
+    sweep("get_biosSrlPort", [] {
+        int32_t serial[3][6] = {};
+        const int status = get_biosSrlPort(serial);
+        return result(status, 0, hexOf(serial));
+    }, 2);
+    sweep("get_biosConsRedir", [] {
+        int32_t console[3][8] = {};
+        const int status = get_biosConsRedir(console);
+        return result(status, 0, hexOf(console));
+    }, 2);
+    sweep("catch_biosInProg", [] {
+        uint8_t flags = 0;
+        const int status = catch_biosInProg(&flags);
+        const int released = status == 0 ? release_biosInProg(flags, 0) : -1;
+        return result(status == 0 && released == 0 ? 0 : -1, 0, hex(&flags, 1));
+    });
+    sweep("getPEF_Enable", [] {
+        const int state = getPEF_Enable();
+        return result(state >= 0 ? 0 : -1, 0, std::to_string(state));
+    });
+    sweep("getBoot_Device", [] {
+        const int device = getBoot_Device();
+        return result(device >= 0 ? 0 : -1, 0, std::to_string(device));
+    });
+    sweep("getNvram_AgentIp", [] {
+        uint8_t first[4] = {}, second[4] = {};
+        const int status = getNvram_AgentIp(first, second);
+        return result(status, 0, hex(first, 4) + hex(second, 4));
+    });
+    sweep("setPEF_Enable", [] { return result(setPEF_Enable(1)); });
+    sweep("setBoot_Device", [] { return result(setBoot_Device(2)); });
+    sweep("clear_BmcSel", [] { return result(clear_BmcSel()); });
+}
+
 } // namespace
 } // namespace coretest

@@ -15,7 +15,6 @@ constexpr uint8_t kNetFnOemLun0 = 0x3E << 2;  // 0xF8
 constexpr uint8_t kCmdRead = 0x22;
 constexpr uint8_t kCmdWrite = 0x21;
 constexpr uint8_t kValueIndex = 1;  // the byte read: response byte 4
-constexpr uint8_t kBlockCount = 3;
 } // namespace
 
 int readByte(uint8_t block, uint8_t offset, uint8_t* value)
@@ -38,11 +37,15 @@ int readByte(uint8_t block, uint8_t offset, uint8_t* value)
     return 0;
 }
 
-int writeByte(uint8_t offset, uint8_t value)
+int writeByte(uint8_t offset, uint8_t value, bool* answered)
 {
     const std::array<uint8_t, 5> request = {kNetFnOemLun0, kCmdWrite, kWriteBlock, offset, value};
     Response response;
-    return sendRequest(request, response) == 0 ? 0 : -1;
+    const int status = sendRequest(request, response);
+    if (answered != nullptr) {
+        *answered = response.completionCode().has_value();
+    }
+    return status == 0 ? 0 : -1;
 }
 
 } // namespace corvane::bios

@@ -28,6 +28,14 @@ struct Options {
     // start, so that a client that died does not hold its section for ever
     // (host clock; 0 = never).
     uint32_t transferTimeoutMs = 60000;
+    // After Warm Reset, the Pesca reset request and the configuration clear
+    // the BMC restarts and answers nothing this long (host clock);
+    // kNeverBack: it never answers again.
+    static constexpr uint64_t kNeverBack = UINT64_MAX;
+    uint64_t restartMs = 20000;
+    // Clear SEL status requests that find the erasure still in progress
+    // after it was started (-1: the erasure never completes).
+    int selErasePolls = 2;
 };
 
 // Which module of a two-module profile a request code addresses.
