@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "dialogs/dialog_results.h"
+#include "resources/texts.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,6 +18,12 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class CDialogBase;
+
+// A control of a template with its caption.
+struct ControlCaption {
+    int id;
+    TextId caption;
+};
 
 // Runs a dialog's modal loop. The program uses QDialog::exec(); tests install
 // a runner that records which dialog would be shown (and may drive it), and

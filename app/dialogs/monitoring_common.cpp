@@ -147,13 +147,13 @@ uint32_t CMonitoringDialog::selectedAction(int actionAtId, int actionAfterId) co
     return monitoring::encodeAction(action);
 }
 
-bool CMonitoringDialog::takeNumber(int editId, int64_t min, int64_t max, int messageId, bool enabled,
+bool CMonitoringDialog::takeNumber(int editId, int64_t min, int64_t max, TextId message, bool enabled,
                                    uint32_t& value)
 {
     QLineEdit* edit = item<QLineEdit>(editId);
     if (enabled) {
         if (!monitoring::parseInRange(edit->text(), min, max, value)) {
-            messageBox(this, texts::format(messageId, static_cast<int>(min), static_cast<int>(max)),
+            messageBox(this, texts::format(message, static_cast<int>(min), static_cast<int>(max)),
                        MsgIcon::Warning);
             edit->setFocus();
             return false;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "dialogs/dialog_base.h"
+#include "resources/texts.h"
 
 namespace monitoring {
 
@@ -86,11 +87,11 @@ protected:
     uint32_t selectedAction(int actionAtId, int actionAfterId) const;
 
     // The number of a field on Apply. Switched on, a field that is not a
-    // number within [min, max] shows message `messageId` with the range, takes
+    // number within [min, max] shows `message` with the range, takes
     // the focus and gives false. Switched off, the field is not checked; only
     // a valid number replaces `value` (the value read), so nothing unusable is
     // stored.
-    bool takeNumber(int editId, int64_t min, int64_t max, int messageId, bool enabled, uint32_t& value);
+    bool takeNumber(int editId, int64_t min, int64_t max, TextId message, bool enabled, uint32_t& value);
     // The question before anything is stored: true for OK.
     bool confirmApply();
     // The end of Apply: the dialog ends when everything was stored; otherwise

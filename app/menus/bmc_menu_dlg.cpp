@@ -16,10 +16,10 @@ CBMCMenuDlg::CBMCMenuDlg(QWidget* parent) : CDialogBase(parent)
     const int height = japanese ? 32 : 30;
     const int step = japanese ? 40 : 38;
     int y = 16;
-    for (const auto& [id, key] : {std::pair{IDC_SET_CORVANE, "CBMCMenuDlg.9227"},
-                                  std::pair{IDC_CLEAR_SEL, "CBMCMenuDlg.9228"},
-                                  std::pair{IDC_RESET_BMC, "CBMCMenuDlg.9231"}}) {
-        addButton(id, T(key), QRect(40, y, width - 80, height));
+    for (const ControlCaption& control : {ControlCaption{IDC_SET_CORVANE, "CBMCMenuDlg.9227"},
+                                          ControlCaption{IDC_CLEAR_SEL, "CBMCMenuDlg.9228"},
+                                          ControlCaption{IDC_RESET_BMC, "CBMCMenuDlg.9231"}}) {
+        addButton(control.id, T(control.caption), QRect(40, y, width - 80, height));
         y += step;
     }
     y += 10;  // the way back stands apart

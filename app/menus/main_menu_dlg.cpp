@@ -72,7 +72,7 @@ CMainMenuDlg::CMainMenuDlg(QWidget* parent) : CDialogBase(parent)
     const int buttonLeft = 50;
     const int buttonWidth = m.width - 2 * buttonLeft;
     y = 10 + m.groupHeight + 16;
-    const std::array<std::pair<int, const char*>, 7> buttons = {{
+    const std::array<ControlCaption, 7> buttons = {{
         {IDC_CORVANE, "CMainMenuDlg.1284"},
         {IDC_BIOS, "CMainMenuDlg.1281"},
         {IDC_BATTERY, "CMainMenuDlg.1020"},
@@ -81,8 +81,8 @@ CMainMenuDlg::CMainMenuDlg(QWidget* parent) : CDialogBase(parent)
         {IDC_INITIALIZE, "CMainMenuDlg.1280"},
         {IDC_CLOSE, "Common.Close"},
     }};
-    for (const auto& [id, key] : buttons) {
-        addButton(id, T(key), QRect(buttonLeft, y, buttonWidth, m.buttonHeight));
+    for (const ControlCaption& control : buttons) {
+        addButton(control.id, T(control.caption), QRect(buttonLeft, y, buttonWidth, m.buttonHeight));
         y += m.step;
     }
     setClientSize(m.width, y - m.step + m.buttonHeight + 16);

@@ -19,12 +19,12 @@ CPescaMainMenuDlg::CPescaMainMenuDlg(QWidget* parent) : CDialogBase(parent)
     const int step = japanese ? 40 : 38;
     const int groupHeight = japanese ? 126 : 118;
     int y = 16;
-    for (const auto& [id, key] : {std::pair{IDC_CORVANE, "CPescaMainMenuDlg.12001"},
-                                  std::pair{IDC_BIOS, "CPescaMainMenuDlg.12002"},
-                                  std::pair{IDC_INITIALIZE, "CPescaMainMenuDlg.12003"},
-                                  std::pair{IDC_MONITORING, "CPescaMainMenuDlg.12141"},
-                                  std::pair{IDC_CLOSE, "Common.Close"}}) {
-        addButton(id, T(key), QRect(50, y, width - 100, buttonHeight));
+    for (const ControlCaption& control : {ControlCaption{IDC_CORVANE, "CPescaMainMenuDlg.12001"},
+                                          ControlCaption{IDC_BIOS, "CPescaMainMenuDlg.12002"},
+                                          ControlCaption{IDC_INITIALIZE, "CPescaMainMenuDlg.12003"},
+                                          ControlCaption{IDC_MONITORING, "CPescaMainMenuDlg.12141"},
+                                          ControlCaption{IDC_CLOSE, "Common.Close"}}) {
+        addButton(control.id, T(control.caption), QRect(50, y, width - 100, buttonHeight));
         y += step;
     }
     y += 8;
