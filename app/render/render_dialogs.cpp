@@ -93,7 +93,14 @@ public:
 // Draws each message box and answers OK.
 class PictureMessages final : public MessageService {
 public:
-    int show(const MessageRequest& request) override
+    void nextScenario(const QString& scenario)
+    {
+        g_scenario = scenario;
+        count_ = 0;
+    }
+
+protected:
+    int present(const MessageRequest& request) override
     {
         if (!g_scenario.isEmpty()) {
             std::unique_ptr<QMessageBox> box(makeMessageBox(request));
@@ -104,11 +111,6 @@ public:
             save(*box, name);
         }
         return IDOK;
-    }
-    void nextScenario(const QString& scenario)
-    {
-        g_scenario = scenario;
-        count_ = 0;
     }
 
 private:

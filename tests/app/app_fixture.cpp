@@ -14,7 +14,7 @@
 #include "startup/single_instance.h"
 #include "startup/task_dialogs.h"
 
-int MessageRecorder::show(const MessageRequest& request)
+int MessageRecorder::present(const MessageRequest& request)
 {
     shown.push_back(request);
     if (answers.empty()) {
