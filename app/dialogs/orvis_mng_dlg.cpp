@@ -10,6 +10,7 @@
 #include "dialogs/program_icon.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 
@@ -78,7 +79,7 @@ void COrvisMngDlg::OnOK()
     const QByteArray bytes = key.toLatin1();  // letters and digits only, at most 16
     std::memset(account.password, 0, sizeof(account.password));
     std::memcpy(account.password, bytes.constData(), static_cast<size_t>(bytes.size()));
-    const int32_t result = set_OrvisMng(&account);
+    const int32_t result = coreJobs().call([&account] { return set_OrvisMng(&account); });
     // The key is not kept once it has been handed over.
     std::memset(account.password, 0, sizeof(account.password));
     if (result != 0) {

@@ -9,6 +9,7 @@
 #include "host/registry.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 #include "startup/program_log.h"
 #include "startup/qlx_agent_app.h"
 #include "startup/single_instance.h"
@@ -76,6 +77,8 @@ AppEnvironment::AppEnvironment()
 
 AppEnvironment::~AppEnvironment()
 {
+    // No job may reach the simulator or the registry store once they are gone.
+    coreJobs().waitForIdle();
     host::setIpmiEndpoint(nullptr);
     scope_.reset();
     bmc_.reset();
