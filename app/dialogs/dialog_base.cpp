@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -29,6 +30,14 @@ void setModalRunner(ModalRunner* runner)
     g_runner = runner;
 }
 
+void settleLayout(QWidget& dialog)
+{
+    if (QLayout* layout = dialog.layout()) {
+        layout->invalidate();
+        layout->activate();
+    }
+}
+
 CDialogBase::CDialogBase(QWidget* parent) : QDialog(parent)
 {
     // Like the dialog templates: no resizing, no context help button.
@@ -40,6 +49,7 @@ bool CDialogBase::initialise()
     if (!initialised_) {
         initialised_ = true;
         OnInitDialog();
+        settleLayout(*this);
     }
     return !ended_;
 }

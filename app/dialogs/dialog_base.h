@@ -35,6 +35,11 @@ public:
 };
 
 ModalRunner& modalRunner();
+
+// Places a dialog's controls by its layout now, before it is on screen (after
+// building it, and after its initialisation hid or showed controls), so that
+// its size and the controls' places are final.
+void settleLayout(QWidget& dialog);
 void setModalRunner(ModalRunner* runner);  // not owned; nullptr: QDialog::exec()
 
 class CDialogBase : public QDialog {
@@ -46,7 +51,8 @@ public:
     // EndDialog() or of the modal loop.
     int DoModal();
     // Initialises the dialog without running it (tests, pictures). False when
-    // the dialog ended during its initialisation.
+    // the dialog ended during its initialisation. A dialog on layouts is
+    // placed again afterwards.
     bool initialise();
     bool ended() const { return ended_; }
     int endResult() const { return endResult_; }

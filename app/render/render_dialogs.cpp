@@ -36,6 +36,7 @@
 #include "menus/about_dlg.h"
 #include "menus/bmc_menu_dlg.h"
 #include "menus/main_menu_dlg.h"
+#include "menus/menu_routines.h"
 #include "resources/texts.h"
 #include "sim/bmc.h"
 #include "startup/app_state.h"
@@ -253,7 +254,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         releaseSingleInstance();
 
         messages.nextScenario(QStringLiteral("menu-initialise"));
-        CMainMenuDlg::runInitialization(nullptr);
+        menus::runInitialization(nullptr);
 
         scene.simulate("pesca", "0700");
         initializeCorvane(0);

@@ -13,7 +13,7 @@
 #include "startup/program_log.h"
 #include "startup/qlx_agent_app.h"
 #include "startup/single_instance.h"
-#include "startup/task_dialogs.h"
+#include "startup/dialog_registry.h"
 
 int MessageRecorder::present(const MessageRequest& request)
 {
@@ -69,7 +69,7 @@ AppEnvironment::AppEnvironment()
     setModalRunner(&modals);
     resetProgramState();
     releaseSingleInstance();
-    taskDialogs() = TaskDialogs{};
+    dialogRegistry().clear();
     texts::setLanguage(texts::kLcidEnglish);
     CQLXAgentApp::setOsMajorVersionSource(nullptr);
     programLog().initialise();
@@ -87,7 +87,7 @@ AppEnvironment::~AppEnvironment()
     setMessageService(nullptr);
     setModalRunner(nullptr);
     releaseSingleInstance();
-    taskDialogs() = TaskDialogs{};
+    dialogRegistry().clear();
     texts::setLanguage(texts::kLcidEnglish);
     CQLXAgentApp::setOsMajorVersionSource(nullptr);
     ::unsetenv("CORVANE_REGISTRY");
