@@ -32,9 +32,16 @@ void setModalRunner(ModalRunner* runner)
 
 void settleLayout(QWidget& dialog)
 {
+    // Outside in: a widget's layout places its children, whose own layouts
+    // then place theirs. Hidden widgets get no resize events to do this.
     if (QLayout* layout = dialog.layout()) {
         layout->invalidate();
         layout->activate();
+    }
+    for (QWidget* child : dialog.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (!child->isWindow()) {
+            settleLayout(*child);
+        }
     }
 }
 

@@ -67,6 +67,9 @@ inline constexpr TextEntry kTextTable[] = {
     {"Common.Apply", "Apply", "適用"},
     {"Common.Return", "Return to previous menu", "前のメニューに戻る"},
     {"Common.SystemInformation", "System Information", "システム情報"},
+    {"Common.Enable", "Enable", "有効"},
+    {"Common.Disable", "Disable", "無効"},
+    {"Common.Required", "[Required]", "[必須]"},
 
     // CMainMenuDlg
     {"CMainMenuDlg.1284", "Corvane", "Corvane"},
