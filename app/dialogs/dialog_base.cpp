@@ -1,11 +1,6 @@
 #include "dialogs/dialog_base.h"
 
-#include <QCheckBox>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
 #include <QLayout>
-#include <QLineEdit>
 #include <QPushButton>
 
 namespace {
@@ -80,71 +75,4 @@ void CDialogBase::EndDialog(int result)
 QPushButton* CDialogBase::button(int id) const
 {
     return item<QPushButton>(id);
-}
-
-QPushButton* CDialogBase::addButton(int id, const QString& caption, const QRect& rect, QWidget* parent)
-{
-    auto* control = new QPushButton(caption, parent != nullptr ? parent : this);
-    if (id != 0) {
-        control->setObjectName(QString::number(id));
-    }
-    control->setGeometry(rect);
-    control->setAutoDefault(false);
-    return control;
-}
-
-QLabel* CDialogBase::addStatic(int id, const QString& caption, const QRect& rect, QWidget* parent)
-{
-    auto* control = new QLabel(caption, parent != nullptr ? parent : this);
-    if (id != 0) {
-        control->setObjectName(QString::number(id));
-    }
-    control->setGeometry(rect);
-    return control;
-}
-
-QGroupBox* CDialogBase::addGroup(int id, const QString& caption, const QRect& rect)
-{
-    auto* control = new QGroupBox(caption, this);
-    if (id != 0) {
-        control->setObjectName(QString::number(id));
-    }
-    control->setGeometry(rect);
-    return control;
-}
-
-QLineEdit* CDialogBase::addEdit(int id, const QRect& rect)
-{
-    auto* control = new QLineEdit(this);
-    if (id != 0) {
-        control->setObjectName(QString::number(id));
-    }
-    control->setGeometry(rect);
-    return control;
-}
-
-QComboBox* CDialogBase::addCombo(int id, const QStringList& items, const QRect& rect)
-{
-    auto* control = new QComboBox(this);
-    if (id != 0) {
-        control->setObjectName(QString::number(id));
-    }
-    control->addItems(items);
-    control->setGeometry(rect);
-    return control;
-}
-
-QCheckBox* CDialogBase::addCheck(int id, const QString& caption, const QRect& rect)
-{
-    auto* control = new QCheckBox(caption, this);
-    if (id != 0) {
-        control->setObjectName(QString::number(id));
-    }
-    control->setGeometry(rect);
-    return control;
-}
-
-void CDialogBase::setClientSize(int width, int height)
-{
-    setFixedSize(width, height);
 }

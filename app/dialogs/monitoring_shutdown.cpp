@@ -14,8 +14,8 @@ using monitoring::kParametersKey;
 CMonitoringShutdown::CMonitoringShutdown(QWidget* parent) : CMonitoringDialog(parent)
 {
     setWindowTitle(T("CMonitoringShutdown.Caption"));
-    addTemplate(IDC_ENABLE, T("CMonitoringShutdown.12115"),
-                {{IDC_TIMEOUT, T("Monitoring.Timeout"), IDC_TIMEOUT_RANGE, T("CMonitoringShutdown.12124")}},
+    addTemplate(IDC_ENABLE, "CMonitoringShutdown.12115",
+                {{IDC_TIMEOUT, "Monitoring.Timeout", IDC_TIMEOUT_RANGE, "CMonitoringShutdown.12124"}},
                 IDC_ACTION_AT, IDC_ACTION_AFTER);
     connect(item<QCheckBox>(IDC_ENABLE), &QCheckBox::toggled, this, &CMonitoringShutdown::OnBnClickedEnable);
 

@@ -15,9 +15,9 @@ using monitoring::kParametersKey;
 CMonitoringWdt::CMonitoringWdt(QWidget* parent) : CMonitoringDialog(parent)
 {
     setWindowTitle(T("CMonitoringWdt.Caption"));
-    addTemplate(IDC_ENABLE, T("CMonitoringWdt.12126"),
-                {{IDC_TIMEOUT, T("Monitoring.Timeout"), IDC_TIMEOUT_RANGE, T("CMonitoringWdt.12139")},
-                 {IDC_INTERVAL, T("Monitoring.Interval"), IDC_INTERVAL_RANGE, T("CMonitoringWdt.12140")}},
+    addTemplate(IDC_ENABLE, "CMonitoringWdt.12126",
+                {{IDC_TIMEOUT, "Monitoring.Timeout", IDC_TIMEOUT_RANGE, "CMonitoringWdt.12139"},
+                 {IDC_INTERVAL, "Monitoring.Interval", IDC_INTERVAL_RANGE, "CMonitoringWdt.12140"}},
                 IDC_ACTION_AT, IDC_ACTION_AFTER);
     connect(item<QCheckBox>(IDC_ENABLE), &QCheckBox::toggled, this, &CMonitoringWdt::OnBnClickedEnable);
 

@@ -252,7 +252,11 @@ Form build(QWidget& host, const Description& description)
         } else {
             page->addLayout(grid);
         }
-        grid->setColumnStretch(1, 1);
+        // Room to spare goes to the right of the notes: fields keep their
+        // size and the notes stay beside them.
+        grid->setColumnStretch(3, 1);
+        grid->setVerticalSpacing(8);
+        grid->setHorizontalSpacing(12);
         grids.push_back(grid);
 
         int line = 0;
@@ -294,7 +298,13 @@ Form build(QWidget& host, const Description& description)
             if (!fills) {
                 field->addStretch();
             }
-            grid->addLayout(field, line, 1);
+            if (row.label != nullptr) {
+                grid->addLayout(field, line, 1);
+            } else {
+                // A row without label (a check box that switches the dialog)
+                // starts at the left edge.
+                grid->addLayout(field, line, 0, 1, 2);
+            }
 
             if (rowSpec.requiredMark || rowSpec.note.valid()) {
                 auto* trailing = new QHBoxLayout;
@@ -333,6 +343,35 @@ Form build(QWidget& host, const Description& description)
     }
     page->addStretch();
     return built;
+}
+
+void addButtonRow(QWidget& host, const std::vector<Control>& leading, const std::vector<Control>& trailing)
+{
+    auto* page = qobject_cast<QBoxLayout*>(host.layout());
+    if (page == nullptr) {
+        page = new QVBoxLayout(&host);
+    }
+    auto* row = new QHBoxLayout;
+    for (const Control& spec : leading) {
+        row->addWidget(makeControl(spec, &host));
+    }
+    row->addStretch();
+    for (const Control& spec : trailing) {
+        row->addWidget(makeControl(spec, &host));
+    }
+    page->addLayout(row);
+}
+
+void fitDialog(QWidget& host, int leastWidth)
+{
+    auto* page = qobject_cast<QBoxLayout*>(host.layout());
+    if (page == nullptr) {
+        return;
+    }
+    page->setSizeConstraint(QLayout::SetFixedSize);
+    page->setContentsMargins(16, 14, 16, 16);
+    page->setSpacing(14);
+    page->addStrut(leastWidth - 32);  // inside the margins
 }
 
 // --- the built form ------------------------------------------------------------

@@ -151,6 +151,14 @@ private:
 // language.
 Form build(QWidget& host, const Description& description);
 
+// A row of push buttons under what build() made: `leading` at the left,
+// `trailing` at the right (Apply, Cancel).
+void addButtonRow(QWidget& host, const std::vector<Control>& leading, const std::vector<Control>& trailing);
+
+// Sizes a dialog made of a form to what it holds, at least `leastWidth`
+// wide, with the margins of the program's dialogs.
+void fitDialog(QWidget& host, int leastWidth);
+
 // The caption of the "[Required]" mark.
 TextId requiredMarkText();
 
