@@ -10,7 +10,15 @@ function(corvane_library)
   target_link_libraries(${ARG_NAME}_obj PUBLIC ${ARG_LINK})
   add_library(${ARG_NAME} SHARED)
   target_link_libraries(${ARG_NAME} PUBLIC ${ARG_NAME}_obj)
-  set_target_properties(${ARG_NAME} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT})
+  set_target_properties(${ARG_NAME} PROPERTIES OUTPUT_NAME ${ARG_OUTPUT}
+    VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR})
+  install(TARGETS ${ARG_NAME} LIBRARY DESTINATION ${CORVANE_INSTALL_LIBDIR})
+  foreach(dir ${ARG_PUBLIC_INCLUDE})
+    # The library's own public headers (the shared host headers install once, with the host layer).
+    if(dir MATCHES "^${CMAKE_CURRENT_SOURCE_DIR}/")
+      install(DIRECTORY ${dir}/ DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+    endif()
+  endforeach()
 endfunction()
 
 # corvane_gtest(<target> SOURCES ... LINK ...): one GoogleTest program under CTest.

@@ -6,14 +6,16 @@
 # socket in a temporary folder, writes a registry store whose "PathName" is
 # the staging installation .stage/ (logs in .stage/logs/), and starts
 # `corvane`. The simulator keeps its configuration in .stage/state/PROFILE,
-# so that what one run writes the next one reads. Without a display it says
-# so and shows what can be done instead.
+# so that what one run writes the next one reads. A machine without DMI data
+# gets a stand-in folder (CORVANE_DMI_DIR) with the profile's BIOS version,
+# product name and serial number. Without a display it says so, prints what
+# corvane-identify finds, and shows what can be done instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 
 usage() {
-  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//'
+  sed -n '2,12p' "$0" | sed 's/^# \{0,1\}//'
 }
 
 profile=standard
@@ -36,11 +38,7 @@ esac
 
 scripts/bootstrap.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-targets=(corvane corvane-bmcsim)
-if ninja -C build -t targets all 2>/dev/null | grep -q '^corvane-identify:'; then
-  targets+=(corvane-identify)
-fi
-cmake --build build --target "${targets[@]}"
+cmake --build build --target corvane corvane-bmcsim corvane-identify
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-run.XXXXXX")
 daemon=""
@@ -82,6 +80,25 @@ cat >"$work/registry" <<REG
 "SDCountValueMin"=dword:0000012c
 REG
 
+# The host's DMI data: the machine's own when it has any (a real server),
+# else a stand-in laid out like /sys/class/dmi/id with the values a server
+# of this profile would carry.
+if [ ! -r /sys/class/dmi/id/bios_version ] && [ -z "${CORVANE_DMI_DIR:-}" ]; then
+  case "$profile" in
+    standard)        dmi=("R1.07.0" "VYR R120 M2" "VYR1200071") ;;
+    standard2)       dmi=("R2.03.1" "VYR R220 M3" "VYR2200104") ;;
+    dyad|dyad1|dyad2) dmi=("D4.10.0" "VYR DX40 Dyad" "VYR4000318") ;;
+    brevon)          dmi=("B3.22.0" "VYR Brevon B310" "VYR3100522") ;;
+    pesca)           dmi=("P5.01.2" "VYR Pesca P520" "VYR5200046") ;;
+  esac
+  mkdir -p "$work/dmi"
+  printf '%s\n' "${dmi[0]}" >"$work/dmi/bios_version"
+  printf '%s\n' "${dmi[1]}" >"$work/dmi/product_name"
+  printf '%s\n' "${dmi[2]}" >"$work/dmi/product_serial"
+  export CORVANE_DMI_DIR="$work/dmi"
+  echo "run.sh: this machine has no DMI data; the program sees the stand-in in $CORVANE_DMI_DIR"
+fi
+
 build/bin/corvane-bmcsim --profile "$profile" "${product[@]}" --socket "$socket" \
   --state "$stage/state/$profile" >"$work/bmcsim.log" 2>&1 &
 daemon=$!
@@ -95,7 +112,7 @@ if [ ! -S "$socket" ]; then
   cat "$work/bmcsim.log" >&2
   exit 1
 fi
-head -n 1 "$work/bmcsim.log"
+cat "$work/bmcsim.log"
 
 export CORVANE_REGISTRY="$work/registry"
 export CORVANE_IPMI_ENDPOINT="unix:$socket"
@@ -104,11 +121,9 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo
   echo "run.sh: there is no display here (neither DISPLAY nor WAYLAND_DISPLAY is set),"
   echo "so the desktop program cannot open its window."
-  if [ -x build/bin/corvane-identify ]; then
-    echo
-    echo "What the program would find on this simulated BMC (build/bin/corvane-identify):"
-    build/bin/corvane-identify || true
-  fi
+  echo
+  echo "What the program would find on this simulated BMC (build/bin/corvane-identify):"
+  build/bin/corvane-identify || true
   echo
   echo "To see the dialogs without a display, render them to PNG files:"
   echo "    scripts/render-dialogs.sh            # pictures in build/dialogs/"

@@ -17,6 +17,8 @@ else
 fi
 
 scripts/bootstrap.sh
+# Warnings fail the build here; set CORVANE_WERROR=OFF to look past them locally.
+extra+=(-DCORVANE_WERROR="${CORVANE_WERROR:-ON}")
 cmake -S . -B "$build" -G Ninja "${extra[@]}" >/dev/null
 cmake --build "$build"
 export QT_QPA_PLATFORM=offscreen

@@ -2,12 +2,19 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include "host/ipmi_endpoint.h"
 #include "host/system_info.h"
 
 namespace host {
+
+bool smbiosDeviceOpens()
+{
+    return systemInfo().dmiField("bios_version").has_value();
+}
 
 bool smbiosQuery(std::span<uint8_t> out, size_t& returned)
 {
@@ -36,14 +43,14 @@ class IpmiWatchdog final : public WatchdogDevice {
 public:
     explicit IpmiWatchdog(std::unique_ptr<IpmiConnection> connection) : connection_(std::move(connection)) {}
 
-    bool setTimer(std::span<const uint8_t, 6> data) override
+    WatchdogCall setTimer(std::span<const uint8_t, 6> data) override
     {
         std::array<uint8_t, 8> request{0x18, 0x24};  // netfn 0x06 (application), Set Watchdog Timer
         std::copy(data.begin(), data.end(), request.begin() + 2);
         return send(request);
     }
 
-    bool resetTimer() override
+    WatchdogCall resetTimer() override
     {
         const std::array<uint8_t, 2> request{0x18, 0x22};  // Reset Watchdog Timer
         return send(request);
@@ -51,12 +58,30 @@ public:
 
 private:
     // Success only when the BMC answered with completion code 0.
-    bool send(std::span<const uint8_t> request)
+    WatchdogCall send(std::span<const uint8_t> request)
     {
         std::array<uint8_t, 32> response{};
         size_t received = 0;
-        if (!connection_->transact(kIpmiRequestDefault, request, response, received)) return false;
-        return received >= 3 && response[2] == 0x00;
+        WatchdogCall call;
+        if (!connection_->transact(kIpmiRequestDefault, request, response, received)) {
+            call.error = EIO;
+            call.failure = ipmiLastError();
+            return call;
+        }
+        // Response: netfn/LUN, command, completion code, data.
+        call.bytesReturned = received > 2 ? static_cast<uint32_t>(received - 2) : 0;
+        char text[64];
+        if (received < 3) {
+            std::snprintf(text, sizeof text, "answer of %zu bytes without a completion code", received);
+        } else if (response[2] != 0x00) {
+            std::snprintf(text, sizeof text, "completion code %02X", response[2]);
+        } else {
+            call.ok = true;
+            return call;
+        }
+        call.error = EIO;
+        call.failure = text;
+        return call;
     }
 
     std::unique_ptr<IpmiConnection> connection_;

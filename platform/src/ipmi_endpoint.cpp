@@ -582,14 +582,6 @@ std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& setting)
     return std::make_unique<UnusableEndpoint>(setting);
 }
 
-std::string ipmiEndpointSetting()
-{
-    const char* env = std::getenv("CORVANE_IPMI_ENDPOINT");
-    if (env && *env) return env;
-    auto configured = registry().readString(kCorvaneKey, "IpmiEndpoint");
-    return configured ? *configured : std::string();
-}
-
 namespace {
 std::mutex endpointMutex;
 std::atomic<IpmiEndpoint*> installedEndpoint{nullptr};

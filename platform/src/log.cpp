@@ -16,7 +16,7 @@
 namespace host {
 
 namespace {
-// Registry values are read into buffers of this size; longer values are refused.
+// "DebugMode" is read into a buffer of this size; a longer value is refused.
 constexpr size_t kValueBufferSize = 260;
 // The longest access log path kept.
 constexpr size_t kMaxAccessLogPath = 1024;
@@ -30,9 +30,9 @@ std::string accessLogPathFromRegistry()
     std::array<char, kValueBufferSize> debugMode{};
     if (store.readString(kCorvaneKey, "DebugMode", debugMode) != RegStatus::Ok) return {};
     if (std::string_view(debugMode.data()) != "1") return {};
-    std::array<char, kValueBufferSize> pathName{};
-    if (store.readString(kCorvaneKey, "PathName", pathName) != RegStatus::Ok) return {};
-    std::string path = joinPath(joinPath(pathName.data(), "logs"), "BMC_Access.txt");
+    std::string folder;
+    if (installFolder(folder) != RegStatus::Ok) return {};
+    std::string path = joinPath(joinPath(folder, "logs"), "BMC_Access.txt");
     if (path.size() > kMaxAccessLogPath) return {};
     return path;
 }

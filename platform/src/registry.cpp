@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -586,6 +587,15 @@ RegistryStore registry()
 {
     const char* env = std::getenv("CORVANE_REGISTRY");
     return RegistryStore(env && *env ? env : "/etc/corvane/registry");
+}
+
+RegStatus installFolder(std::string& folder)
+{
+    folder.clear();
+    std::array<char, kMaxInstallFolder + 1> value{};
+    const RegStatus status = registry().readString(kCorvaneKey, "PathName", value);
+    if (status == RegStatus::Ok) folder = value.data();
+    return status;
 }
 
 } // namespace host

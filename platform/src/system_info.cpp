@@ -1,4 +1,5 @@
 #include "host/system_info.h"
+#include "host/version.h"
 
 #include <unistd.h>
 
@@ -58,13 +59,28 @@ std::atomic<int> adminOverride{-1};  // -1 none, 0 no, 1 yes
 
 } // namespace
 
-LinuxSystemInfo::LinuxSystemInfo(std::string root) : root_(std::move(root)) {}
+LinuxSystemInfo::LinuxSystemInfo(std::string root) : root_(std::move(root))
+{
+    dmiFolder_ = joinPath(root_, "sys/class/dmi/id");
+}
+
+LinuxSystemInfo::LinuxSystemInfo(std::string root, std::string dmiFolder)
+    : root_(std::move(root)), dmiFolder_(std::move(dmiFolder))
+{
+}
+
+LinuxSystemInfo LinuxSystemInfo::forThisHost()
+{
+    const char* standIn = std::getenv(kDmiFolderVariable);
+    if (standIn && *standIn) return LinuxSystemInfo("/", standIn);
+    return LinuxSystemInfo("/");
+}
 
 std::optional<std::string> LinuxSystemInfo::dmiField(const std::string& field)
 {
     if (field.empty() || field.find('/') != std::string::npos || field == "." || field == "..")
         return std::nullopt;
-    auto content = readSmallFile(joinPath(joinPath(root_, "sys/class/dmi/id"), field), 4096);
+    auto content = readSmallFile(joinPath(dmiFolder_, field), 4096);
     if (!content) return std::nullopt;
     std::string value = trimmed(*content);
     if (value.empty()) return std::nullopt;
@@ -97,7 +113,7 @@ std::optional<std::string> LinuxSystemInfo::osName()
 
 SystemInfoSource& systemInfo()
 {
-    static LinuxSystemInfo defaultSource("/");
+    static LinuxSystemInfo defaultSource = LinuxSystemInfo::forThisHost();
     std::lock_guard<std::mutex> lock(sourceMutex);
     return installedSource ? *installedSource : defaultSource;
 }

@@ -1,39 +1,43 @@
 // The installer action library: watchdog presence and hexadecimal texts.
 //
 // The watchdog of this system is driven through the IPMI endpoint (Set and
-// Reset Watchdog Timer), so the watchdog "device" exists when that endpoint
-// opens: the endpoint named by CORVANE_IPMI_ENDPOINT ("unix:PATH" for the
-// simulated BMC's socket, or a device path), else the first kernel IPMI device
-// that opens. Plain POSIX calls only: the library links nothing of the system.
+// Reset Watchdog Timer), so the watchdog "device" is that endpoint, chosen as
+// the system chooses it: CORVANE_IPMI_ENDPOINT, else the registry store's
+// "IpmiEndpoint", else the first kernel IPMI device that exists. The store's
+// reader and that choice are compiled in from the host layer's sources; the
+// library links nothing of the system.
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
-#include <fcntl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include "corvane_setup/setup.h"
+#include "host/boundary.h"
+#include "host/ipmi_endpoint.h"
 
 namespace {
 
+// The kernel's IPMI device paths, in the order the system looks for them.
 constexpr const char* kKernelDevices[] = {"/dev/ipmi0", "/dev/ipmi/0", "/dev/ipmidev/0"};
 
-// The device opens for reading and writing, without blocking on it.
-bool deviceOpens(const char* path)
+// The device exists. Nothing is opened: the installer asks for no access
+// rights, so a device that the installer could not read or write still
+// counts. A folder is no device.
+bool deviceExists(const char* path)
 {
-    const int fd = ::open(path, O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
-    ::close(fd);
-    return true;
+    struct stat status{};
+    return ::stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
-// Someone listens on the socket.
-bool socketOpens(std::string_view path)
+// Someone listens on the simulated BMC's socket. A socket file left behind by
+// a daemon that has gone is no device, so existence alone does not do here.
+bool socketAnswers(std::string_view path)
 {
     sockaddr_un address{};
     address.sun_family = AF_UNIX;
@@ -51,23 +55,23 @@ bool socketOpens(std::string_view path)
     return connected;
 }
 
-bool endpointOpens()
+bool endpointExists()
 {
-    const char* configured = std::getenv("CORVANE_IPMI_ENDPOINT");
-    if (configured != nullptr && configured[0] != '\0') {
-        const std::string_view spec = configured;
-        constexpr std::string_view unixPrefix = "unix:";
-        if (spec.substr(0, unixPrefix.size()) == unixPrefix) {
-            return socketOpens(spec.substr(unixPrefix.size()));
+    const std::string setting = host::ipmiEndpointSetting();
+    if (setting.empty()) {
+        for (const char* device : kKernelDevices) {
+            if (deviceExists(device)) {
+                return true;
+            }
         }
-        return deviceOpens(configured);
+        return false;
     }
-    for (const char* device : kKernelDevices) {
-        if (deviceOpens(device)) {
-            return true;
-        }
+    constexpr std::string_view unixPrefix = "unix:";
+    if (std::string_view(setting).substr(0, unixPrefix.size()) == unixPrefix) {
+        return socketAnswers(std::string_view(setting).substr(unixPrefix.size()));
     }
-    return false;
+    // Anything but an absolute device path is no endpoint the system can use.
+    return setting.front() == '/' && deviceExists(setting.c_str());
 }
 
 int hexDigit(char c)
@@ -87,9 +91,10 @@ int hexDigit(char c)
 } // namespace
 
 extern "C" int32_t CheckWDTDriver(void)
-{
-    return endpointOpens() ? 1 : 0;
+try {
+    return endpointExists() ? 1 : 0;
 }
+CORVANE_BOUNDARY(0)
 
 extern "C" uint32_t HexStrToLong(const char* text)
 {

@@ -4,6 +4,9 @@
 //   response: u32 length of what follows, u8 status (0 answered, 1 no
 //             answer), response bytes
 // One poll loop serves every client; requests are handled one at a time.
+// When the process runs out of descriptors, accepting pauses (the listener
+// is left out of the poll) until a client closes or a short time has passed,
+// and the clients already connected are served meanwhile.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -30,6 +33,7 @@ namespace {
 constexpr const char* kName = "corvane-bmcsim";
 constexpr const char* kDefaultSocket = "/tmp/corvane-bmcsim.sock";
 constexpr size_t kOutputLimit = 64 * 1024;  // stop reading a client that does not read
+constexpr int kAcceptRetryMs = 250;         // accepting paused for want of descriptors
 
 void usage(FILE* out) {
     std::fprintf(out,
@@ -314,7 +318,7 @@ public:
             std::vector<pollfd> fds;
             std::vector<uint64_t> ids;
             fds.push_back({g_signalPipe[0], POLLIN, 0});
-            fds.push_back({listenFd_, POLLIN, 0});
+            fds.push_back({listenFd_, static_cast<short>(acceptPaused_ ? 0 : POLLIN), 0});
             for (auto& [id, client] : clients_) {
                 short events = 0;
                 if (client.out.size() < kOutputLimit) events |= POLLIN;
@@ -322,10 +326,12 @@ public:
                 fds.push_back({client.fd, events, 0});
                 ids.push_back(id);
             }
-            if (::poll(fds.data(), fds.size(), -1) < 0) {
+            const int ready = ::poll(fds.data(), fds.size(), acceptPaused_ ? kAcceptRetryMs : -1);
+            if (ready < 0) {
                 if (errno == EINTR) continue;
                 die(1, "poll failed: %s", std::strerror(errno));
             }
+            if (ready == 0) acceptPaused_ = false;  // try accepting again
             if (fds[0].revents) return;
             if (fds[1].revents & POLLIN) accept();
             for (size_t i = 0; i < ids.size(); ++i) {
@@ -338,7 +344,14 @@ private:
     void accept() {
         while (true) {
             int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-            if (fd < 0) return;  // EAGAIN or a client that went away
+            if (fd < 0) {
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) pauseAccepting();
+                return;  // else EAGAIN or a client that went away
+            }
+            if (shortOfDescriptors_) {
+                shortOfDescriptors_ = false;
+                std::fprintf(stderr, "%s: accepting clients again\n", kName);
+            }
             uint64_t id = ++lastId_;
             Client& client = clients_[id];
             client.fd = fd;
@@ -350,11 +363,25 @@ private:
         }
     }
 
+    // The waiting client stays in the listen queue; polling the listener now
+    // would only wake this loop again at once.
+    void pauseAccepting() {
+        const int error = errno;
+        acceptPaused_ = true;
+        if (!shortOfDescriptors_) {
+            shortOfDescriptors_ = true;
+            std::fprintf(stderr, "%s: cannot accept a client: %s; serving the %zu connected ones meanwhile\n",
+                         kName, std::strerror(error), clients_.size());
+        }
+        if (trace_.on()) trace_.line(std::string("accept paused: ") + std::strerror(error));
+    }
+
     void drop(uint64_t id, const char* why) {
         auto it = clients_.find(id);
         if (it == clients_.end()) return;
         ::close(it->second.fd);
         clients_.erase(it);
+        acceptPaused_ = false;  // a descriptor is free again
         if (trace_.on()) trace_.line("conn " + std::to_string(id) + " " + why);
     }
 
@@ -418,6 +445,8 @@ private:
     Trace& trace_;
     int listenFd_;
     std::map<uint64_t, Client> clients_;
+    bool acceptPaused_ = false;       // the listener is left out of the poll
+    bool shortOfDescriptors_ = false; // reported once until an accept succeeds
     uint64_t lastId_ = 0;
     uint64_t sequence_ = 0;
 };

@@ -12,8 +12,7 @@ constexpr uint8_t kApp = 0x06;
 // Get Device ID (0x06/0x01): 15 data bytes, so 18 response bytes in all.
 // Byte 3 device ID, 5-6 firmware revision, 12-13 product ID (low byte
 // first), 14-17 auxiliary firmware revision.
-Reply getDeviceId(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply getDeviceId(Context& ctx, const Request&) {
     const Profile& p = ctx.profile;
     return Reply::ok({
         p.deviceId,
@@ -32,8 +31,6 @@ Reply getDeviceId(Context& ctx, const Request& request) {
 // Set Watchdog Timer (0x06/0x24): use, actions, pre-timeout interval, flags
 // to clear, initial countdown (2 bytes).
 Reply setWatchdog(Context& ctx, const Request& request) {
-    if (request.data.size() < 6) return Reply::error(cc::kLengthInvalid);
-    if (request.data.size() > 6) return Reply::error(cc::kLengthExceeded);
     std::array<uint8_t, 6> settings{};
     std::copy(request.data.begin(), request.data.end(), settings.begin());
     ctx.module.watchdog.settings = settings;
@@ -42,8 +39,7 @@ Reply setWatchdog(Context& ctx, const Request& request) {
 }
 
 // Reset Watchdog Timer (0x06/0x22): 0x80 while the watchdog was never set.
-Reply resetWatchdog(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply resetWatchdog(Context& ctx, const Request&) {
     if (!ctx.module.watchdog.settings) return Reply::error(cc::kBusy);
     ++ctx.module.watchdog.resets;
     return Reply::ok();
@@ -52,9 +48,9 @@ Reply resetWatchdog(Context& ctx, const Request& request) {
 }  // namespace
 
 void registerApplicationCommands(CommandTables& tables, const Profile&) {
-    tables.bmc.add(kApp, 0x01, getDeviceId);
-    tables.bmc.add(kApp, 0x22, resetWatchdog);
-    tables.bmc.add(kApp, 0x24, setWatchdog);
+    tables.bmc.add(kApp, 0x01, exactly(0), getDeviceId);
+    tables.bmc.add(kApp, 0x22, exactly(0), resetWatchdog);
+    tables.bmc.add(kApp, 0x24, exactly(6), setWatchdog);
 }
 
 }  // namespace sim

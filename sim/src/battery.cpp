@@ -79,7 +79,6 @@ Reply packItem(const BatteryPackModel& pack, uint8_t selector) {
 }
 
 Reply information(Context& ctx, const Request& request) {
-    if (request.data.size() != 2) return Reply::error(cc::kLengthInvalid);
     if (request.data[0] != 0x00) return Reply::error(cc::kInvalidField);
     BatteryState& battery = state(ctx);
     const uint8_t selector = request.data[1];
@@ -126,7 +125,6 @@ Reply information(Context& ctx, const Request& request) {
 }
 
 Reply setConfiguration(Context& ctx, const Request& request) {
-    if (request.data.size() != 7) return Reply::error(cc::kLengthInvalid);
     if ((request.data[0] & ~0x03) != 0 || request.data[4] != 0) return Reply::error(cc::kInvalidField);
     BatteryState& battery = state(ctx);
     std::copy(request.data.begin(), request.data.end(), battery.config.begin());
@@ -134,14 +132,12 @@ Reply setConfiguration(Context& ctx, const Request& request) {
     return Reply::ok();
 }
 
-Reply getConfiguration(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply getConfiguration(Context& ctx, const Request&) {
     const auto& config = state(ctx).config;
     return Reply::ok(std::vector<uint8_t>(config.begin(), config.end()));
 }
 
-Reply runTimes(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply runTimes(Context& ctx, const Request&) {
     std::vector<uint8_t> out;
     putLe16(out, state(ctx).runTimeMinutes[0]);
     putLe16(out, state(ctx).runTimeMinutes[1]);
@@ -156,10 +152,10 @@ bool hasBattery(const Profile& profile) {
 
 void registerBatteryCommands(CommandTables& tables, const Profile& profile) {
     if (!hasBattery(profile)) return;
-    tables.bmc.add(kNetfnOem, 0xAA, information);
-    tables.bmc.add(kNetfnOem, 0xAB, setConfiguration);
-    tables.bmc.add(kNetfnOem, 0xAC, getConfiguration);
-    tables.bmc.add(kNetfnOem, 0xAD, runTimes);
+    tables.bmc.add(kNetfnOem, 0xAA, exactly(2), information);
+    tables.bmc.add(kNetfnOem, 0xAB, exactly(7), setConfiguration);
+    tables.bmc.add(kNetfnOem, 0xAC, exactly(0), getConfiguration);
+    tables.bmc.add(kNetfnOem, 0xAD, exactly(0), runTimes);
 }
 
 }  // namespace sim

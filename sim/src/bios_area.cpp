@@ -29,10 +29,8 @@ void registerBiosAreaCommands(CommandTables& tables, const Profile& profile) {
     if (profile.kind != 1 && profile.kind != 2 && profile.kind != 5) {
         return;
     }
-    tables.bmc.add(kNetFnOem, kCmdRead, [](Context& ctx, const Request& request) {
-        if (request.data.size() != 3) {
-            return Reply::error(cc::kLengthInvalid);
-        }
+    // Block, offset, count (always 1).
+    tables.bmc.add(kNetFnOem, kCmdRead, exactly(3), [](Context& ctx, const Request& request) {
         const uint8_t block = request.data[0];
         const uint8_t offset = request.data[1];
         if (block >= BiosArea::kBlocks || offset >= BiosArea::kSize || request.data[2] != 1) {
@@ -41,10 +39,8 @@ void registerBiosAreaCommands(CommandTables& tables, const Profile& profile) {
         auto& area = ctx.module.ext<BiosArea>();
         return Reply::ok({0x01, area.blocks[block][offset]});
     });
-    tables.bmc.add(kNetFnOem, kCmdWrite, [](Context& ctx, const Request& request) {
-        if (request.data.size() != 3) {
-            return Reply::error(cc::kLengthInvalid);
-        }
+    // Block, offset, value.
+    tables.bmc.add(kNetFnOem, kCmdWrite, exactly(3), [](Context& ctx, const Request& request) {
         const uint8_t block = request.data[0];
         const uint8_t offset = request.data[1];
         if (block != 1 || offset >= BiosArea::kSize) {

@@ -5,16 +5,17 @@
 
 namespace sim {
 
-void CommandTable::add(uint8_t netfn, uint8_t command, Handler handler) {
-    plain_[{netfn, command}] = std::move(handler);
+void CommandTable::add(uint8_t netfn, uint8_t command, DataLength length, Handler handler) {
+    plain_[{netfn, command}] = Entry{length, std::move(handler)};
 }
 
-void CommandTable::addSelector(uint8_t netfn, uint8_t command, uint8_t selector, Handler handler) {
-    selected_[{netfn, command, selector}] = std::move(handler);
+void CommandTable::addSelector(uint8_t netfn, uint8_t command, uint8_t selector, DataLength length,
+                               Handler handler) {
+    selected_[{netfn, command, selector}] = Entry{length, std::move(handler)};
 }
 
-const Handler* CommandTable::find(uint8_t netfn, uint8_t command,
-                                  std::span<const uint8_t> data) const {
+const CommandTable::Entry* CommandTable::find(uint8_t netfn, uint8_t command,
+                                              std::span<const uint8_t> data) const {
     if (!data.empty()) {
         auto it = selected_.find({netfn, command, data[0]});
         if (it != selected_.end()) return &it->second;
@@ -22,6 +23,20 @@ const Handler* CommandTable::find(uint8_t netfn, uint8_t command,
     auto it = plain_.find({netfn, command});
     return it == plain_.end() ? nullptr : &it->second;
 }
+
+namespace {
+
+Reply run(const CommandTable::Entry& entry, Context& ctx, const Request& request) {
+    if (request.data.size() < entry.length.min) return Reply::error(cc::kLengthInvalid);
+    if (request.data.size() > entry.length.max) return Reply::error(cc::kLengthExceeded);
+    try {
+        return entry.handler(ctx, request);
+    } catch (const FieldPastRequest&) {
+        return Reply::error(cc::kLengthInvalid);
+    }
+}
+
+}  // namespace
 
 std::vector<uint8_t> dispatch(const CommandTable& table, Context& ctx, uint32_t code,
                               std::span<const uint8_t> request) {
@@ -34,14 +49,9 @@ std::vector<uint8_t> dispatch(const CommandTable& table, Context& ctx, uint32_t 
     parsed.bytes = request;
     parsed.data = request.subspan(2);
 
-    Reply reply;
-    const Handler* handler =
+    const CommandTable::Entry* entry =
         (parsed.netfn & 1) ? nullptr : table.find(parsed.netfn, parsed.command, parsed.data);
-    if (handler == nullptr) {
-        reply = Reply::error(cc::kInvalidCommand);
-    } else {
-        reply = (*handler)(ctx, parsed);
-    }
+    const Reply reply = entry ? run(*entry, ctx, parsed) : Reply::error(cc::kInvalidCommand);
     std::vector<uint8_t> response;
     response.reserve(3 + reply.data.size());
     response.push_back(request[0]);

@@ -4,9 +4,11 @@
 //
 // Every command the simulator answers is one handler registered in a
 // CommandTable under its network function and command (and, for commands
-// whose first data byte selects a parameter, under that byte as well). The
-// dispatcher looks the request up and answers 0xC1 when nothing is
-// registered; it never needs to change when commands are added.
+// whose first data byte selects a parameter or a phase, under that byte as
+// well), with the request data length it takes. The dispatcher looks the
+// request up and answers 0xC1 when nothing is registered, 0xC7 to data
+// shorter and 0xC8 to data longer than the registered length; it never
+// needs to change when commands are added.
 //
 // Command groups. Each group lives in its own source file and has one
 // registration function
@@ -33,11 +35,18 @@
 //                   with ctx.module.ext<MyState>() (created on first use);
 //   - ctx.nodeManager: the IPMB controller behind this BMC (or nullptr).
 // A handler returns the completion code and the response data; the
-// dispatcher puts the request's netfn/LUN byte and command in front. Length
-// checks belong to the handler: 0xC7 for a wrong length, 0xC8 when the data
-// is longer than the command allows, 0xCC for a bad field.
+// dispatcher puts the request's netfn/LUN byte and command in front. A
+// handler runs only with data of its registered length, so it reads its
+// fixed fields without checks of its own; it answers 0xCC for a bad field.
+// The little-endian readers below never read past the request: a field
+// beyond its end answers 0xC7.
+//
+// Multi-request exchanges (reservations, set in progress, locks) keep their
+// holder in an ExchangeHold (exchange_hold.h) per module.
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -50,6 +59,7 @@
 #include <utility>
 #include <vector>
 
+#include "exchange_hold.h"
 #include "sim/bmc.h"
 
 namespace sim {
@@ -148,8 +158,7 @@ struct ModuleState {
     uint8_t nextHandle = 1;
 
     std::vector<SdrRecord> sdr;
-    uint16_t reservation = 0;      // current SDR reservation; 0 = none
-    uint16_t lastReservation = 0;
+    ExchangeHold sdrReservation{ExchangeHold::Kind::Reservation};
 
     std::deque<std::vector<uint8_t>> receiveQueue;  // Get Message data (bridged responses)
 
@@ -184,19 +193,34 @@ struct Context {
 
 using Handler = std::function<Reply(Context& ctx, const Request& request)>;
 
+// The request data a command takes (the bytes after netfn/LUN and command;
+// a selector counts as data).
+struct DataLength {
+    size_t min = 0;
+    size_t max = 0;
+};
+constexpr DataLength exactly(size_t bytes) { return {bytes, bytes}; }
+constexpr DataLength between(size_t min, size_t max) { return {min, max}; }
+constexpr DataLength atLeast(size_t min) { return {min, SIZE_MAX}; }
+
 class CommandTable {
 public:
+    struct Entry {
+        DataLength length;
+        Handler handler;
+    };
+
     // A handler for every request of this netfn and command.
-    void add(uint8_t netfn, uint8_t command, Handler handler);
+    void add(uint8_t netfn, uint8_t command, DataLength length, Handler handler);
     // A handler for requests whose first data byte is `selector`; it wins
     // over a plain handler of the same command.
-    void addSelector(uint8_t netfn, uint8_t command, uint8_t selector, Handler handler);
+    void addSelector(uint8_t netfn, uint8_t command, uint8_t selector, DataLength length, Handler handler);
     // nullptr when nothing answers this request.
-    const Handler* find(uint8_t netfn, uint8_t command, std::span<const uint8_t> data) const;
+    const Entry* find(uint8_t netfn, uint8_t command, std::span<const uint8_t> data) const;
 
 private:
-    std::map<std::pair<uint8_t, uint8_t>, Handler> plain_;
-    std::map<std::tuple<uint8_t, uint8_t, uint8_t>, Handler> selected_;
+    std::map<std::pair<uint8_t, uint8_t>, Entry> plain_;
+    std::map<std::tuple<uint8_t, uint8_t, uint8_t>, Entry> selected_;
 };
 
 struct CommandTables {
@@ -238,10 +262,18 @@ void registerNodeManagerCommands(CommandTables& tables, const Profile& profile);
 void registerBatteryCommands(CommandTables& tables, const Profile& profile);      // battery.cpp
 
 // Helpers for handlers.
+
+// A field read past the end of the request; the dispatcher answers 0xC7.
+struct FieldPastRequest : std::exception {
+    const char* what() const noexcept override { return "field past the end of the request"; }
+};
+
 inline uint16_t le16(std::span<const uint8_t> bytes, size_t at) {
+    if (at > bytes.size() || bytes.size() - at < 2) throw FieldPastRequest();
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
 inline uint32_t le32(std::span<const uint8_t> bytes, size_t at) {
+    if (at > bytes.size() || bytes.size() - at < 4) throw FieldPastRequest();
     return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
            (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }

@@ -1,6 +1,8 @@
 // Section documents of the simulated BMC (json_doc.h).
 #include "json_doc.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace sim::json {
@@ -80,9 +82,12 @@ void writeValue(json_object* value, int indent, std::string& out) {
     case json_type_boolean:
         out += json_object_get_boolean(value) ? "true" : "false";
         break;
-    case json_type_int:
-        out += std::to_string(json_object_get_int64(value));
+    case json_type_int: {
+        // Integers above the int64 range are kept as unsigned 64-bit values.
+        const int64_t number = json_object_get_int64(value);
+        out += number == INT64_MAX ? std::to_string(json_object_get_uint64(value)) : std::to_string(number);
         break;
+    }
     case json_type_double: {
         char number[64];
         std::snprintf(number, sizeof number, "%.17g", json_object_get_double(value));
@@ -130,6 +135,30 @@ void writeValue(json_object* value, int indent, std::string& out) {
     }
 }
 
+// Whether every number in `value` is kept as written: finite doubles, and
+// integers that json-c did not have to clamp to the 64-bit limits.
+bool numbersKept(json_object* value) {
+    switch (json_object_get_type(value)) {
+    case json_type_double:
+        return std::isfinite(json_object_get_double(value));
+    case json_type_int:
+        return json_object_get_int64(value) != INT64_MIN && json_object_get_uint64(value) != UINT64_MAX;
+    case json_type_object: {
+        json_object_object_foreach(value, key, member) {
+            (void)key;
+            if (!numbersKept(member)) return false;
+        }
+        return true;
+    }
+    case json_type_array:
+        for (size_t i = 0; i < json_object_array_length(value); ++i)
+            if (!numbersKept(json_object_array_get_idx(value, i))) return false;
+        return true;
+    default:
+        return true;
+    }
+}
+
 // Members of `from` into `into` (both objects).
 void mergeInto(json_object* into, json_object* from) {
     json_object_object_foreach(from, key, value) {
@@ -165,19 +194,19 @@ json_object* parse(std::string_view text) {
     bool complete = json_tokener_get_error(tokener) == json_tokener_success &&
                     static_cast<size_t>(json_tokener_get_parse_end(tokener)) == text.size();
     json_tokener_free(tokener);
-    if (!complete) {
+    if (!complete || !numbersKept(parsed)) {
         json_object_put(parsed);
         return nullptr;
     }
     return parsed;
 }
 
-std::string merge(const std::string& stored, const std::string& writtenText, json_object* written) {
+std::optional<std::string> merge(const std::string& stored, const std::string& writtenText, json_object* written) {
     json_object* base = parse(stored);
     if (base == nullptr || !json_object_is_type(base, json_type_object) ||
         !json_object_is_type(written, json_type_object)) {
         json_object_put(base);
-        return writtenText;
+        return std::nullopt;
     }
     mergeInto(base, written);
     std::string result = json_object_equal(base, written) ? writtenText : write(base);

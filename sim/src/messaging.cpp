@@ -20,15 +20,13 @@ uint8_t checksum(std::span<const uint8_t> bytes) {
     return static_cast<uint8_t>(-sum & 0xFF);
 }
 
-Reply getMessageFlags(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply getMessageFlags(Context& ctx, const Request&) {
     uint8_t flags = ctx.module.receiveQueue.empty() ? 0 : kReceiveMessageAvailable;
     return Reply::ok({flags});
 }
 
 // Clearing bit 0 empties the receive message queue.
 Reply clearMessageFlags(Context& ctx, const Request& request) {
-    if (request.data.size() != 1) return Reply::error(cc::kLengthInvalid);
     if (request.data[0] & kReceiveMessageAvailable) ctx.module.receiveQueue.clear();
     return Reply::ok();
 }
@@ -38,7 +36,6 @@ Reply clearMessageFlags(Context& ctx, const Request& request) {
 // checksum 2). The controller's response is queued for Get Message.
 Reply sendMessage(Context& ctx, const Request& request) {
     std::span<const uint8_t> d = request.data;
-    if (d.size() < 8) return Reply::error(cc::kLengthInvalid);
     const uint8_t channel = d[0] & 0x0F;
     std::span<const uint8_t> ipmb = d.subspan(1);
     if (checksum(ipmb.subspan(0, 2)) != ipmb[2]) return Reply::error(cc::kInvalidField);
@@ -82,8 +79,7 @@ Reply sendMessage(Context& ctx, const Request& request) {
     return Reply::ok();
 }
 
-Reply getMessage(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply getMessage(Context& ctx, const Request&) {
     if (ctx.module.receiveQueue.empty()) return Reply::error(cc::kBusy);
     std::vector<uint8_t> message = std::move(ctx.module.receiveQueue.front());
     ctx.module.receiveQueue.pop_front();
@@ -94,7 +90,6 @@ Reply getMessage(Context& ctx, const Request& request) {
 // as Get Message would give it (so byte 8 is its sequence/LUN byte); the
 // message stays queued. 0x80 when none is queued.
 Reply readQueue(Context& ctx, const Request& request) {
-    if (request.data.size() != 1) return Reply::error(cc::kLengthInvalid);
     if (ctx.module.receiveQueue.empty()) return Reply::error(cc::kBusy);
     std::vector<uint8_t> data{request.data[0]};
     const auto& message = ctx.module.receiveQueue.front();
@@ -103,8 +98,7 @@ Reply readQueue(Context& ctx, const Request& request) {
 }
 
 // OEM queue clear (0xF0 0x02 q).
-Reply clearQueue(Context& ctx, const Request& request) {
-    if (request.data.size() != 1) return Reply::error(cc::kLengthInvalid);
+Reply clearQueue(Context& ctx, const Request&) {
     ctx.module.receiveQueue.clear();
     return Reply::ok();
 }
@@ -112,12 +106,14 @@ Reply clearQueue(Context& ctx, const Request& request) {
 }  // namespace
 
 void registerMessagingCommands(CommandTables& tables, const Profile&) {
-    tables.bmc.add(kApp, 0x30, clearMessageFlags);
-    tables.bmc.add(kApp, 0x31, getMessageFlags);
-    tables.bmc.add(kApp, 0x33, getMessage);
-    tables.bmc.add(kApp, 0x34, sendMessage);
-    tables.bmc.add(kOemModule, 0x01, readQueue);
-    tables.bmc.add(kOemModule, 0x02, clearQueue);
+    tables.bmc.add(kApp, 0x30, exactly(1), clearMessageFlags);
+    tables.bmc.add(kApp, 0x31, exactly(0), getMessageFlags);
+    tables.bmc.add(kApp, 0x33, exactly(0), getMessage);
+    // Channel, the IPMB header (responder, netfn/LUN, checksum), requester,
+    // sequence/LUN, command, data, checksum.
+    tables.bmc.add(kApp, 0x34, atLeast(8), sendMessage);
+    tables.bmc.add(kOemModule, 0x01, exactly(1), readQueue);
+    tables.bmc.add(kOemModule, 0x02, exactly(1), clearQueue);
 }
 
 }  // namespace sim

@@ -14,6 +14,7 @@
 
 #include "command_table.h"
 #include "documents/documents.h"
+#include "json_doc.h"
 #include "host/clock.h"
 
 namespace sim {
@@ -75,6 +76,15 @@ public:
             std::string text;
             if (!readFile(entry.path(), text))
                 return fail(error, "cannot read state file " + entry.path().string());
+            // Kept as it is (it is what this BMC holds), but a write can no
+            // longer be merged into it.
+            if (json_object* document = json::parse(text))
+                json_object_put(document);
+            else
+                std::fprintf(stderr,
+                             "corvane-bmcsim: state file %s is not valid JSON; writes of section %u are "
+                             "refused until it is removed\n",
+                             entry.path().string().c_str(), section);
             module.documents[static_cast<uint8_t>(section)] = text;
         }
         if (ec) return fail(error, "cannot list " + folder.string() + ": " + ec.message());
@@ -234,7 +244,7 @@ public:
 
     void cancelSdrReservation(Module module) override {
         std::lock_guard lock(mutex_);
-        modules_[index(module)].reservation = 0;
+        modules_[index(module)].sdrReservation.cancel();
     }
 
     void withModuleState(Module module, const std::function<void(ModuleState&)>& fn) override {

@@ -8,6 +8,8 @@
 // core counts) are registered here too, in tables.bmc.
 #include "node_manager.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 
 #include "command_table.h"
@@ -77,14 +79,9 @@ const NmCapabilities* capabilitiesOf(Context& ctx, uint8_t triggerType) {
     return found == caps.end() ? nullptr : &found->second;
 }
 
-// Node Manager OEM data: the manufacturer ID, then `size` bytes (at least).
-// Empty when the request does not carry them.
-std::optional<std::span<const uint8_t>> payload(const Request& request, size_t size) {
-    if (request.data.size() < 3 + size) return std::nullopt;
-    for (size_t i = 0; i < 3; ++i) {
-        if (request.data[i] != kIntelId[i]) return std::nullopt;
-    }
-    return request.data.subspan(3);
+// Node Manager OEM data starts with the manufacturer ID.
+bool fromIntel(const Request& request) {
+    return std::equal(std::begin(kIntelId), std::end(kIntelId), request.data.begin());
 }
 
 Reply answer(std::vector<uint8_t> data = {}) {
@@ -98,26 +95,22 @@ void put32(std::vector<uint8_t>& out, uint32_t value) {
     putLe16(out, static_cast<uint16_t>(value >> 16));
 }
 
-// Every Node Manager OEM command: a failure injected by a test, the
-// manufacturer ID and the data length first.
+// A Node Manager OEM command taking the manufacturer ID and `Size` bytes of
+// its own: a failure injected by a test and the manufacturer ID first.
 template <size_t Size, class Fn>
-Handler nmCommand(uint8_t command, Fn fn) {
-    return [command, fn](Context& ctx, const Request& request) -> Reply {
+void addNmCommand(CommandTable& table, uint8_t command, Fn fn) {
+    table.add(kNetfnNodeManager, command, exactly(3 + Size), [command, fn](Context& ctx, const Request& request) {
         auto& failures = state(ctx).failCommand;
         if (auto fail = failures.find(command); fail != failures.end()) {
             return Reply::error(fail->second);
         }
-        if (request.data.size() > 3 + Size) return Reply::error(cc::kLengthExceeded);
-        auto data = payload(request, Size);
-        if (!data) return Reply::error(request.data.size() < 3 + Size ? cc::kLengthInvalid
-                                                                    : cc::kInvalidField);
-        return fn(ctx, *data);
-    };
+        if (!fromIntel(request)) return Reply::error(cc::kInvalidField);
+        return fn(ctx, request.data.subspan(3));
+    });
 }
 
 // Get Device ID of the Node Manager (management engine firmware).
-Reply nmGetDeviceId(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply nmGetDeviceId(Context& ctx, const Request&) {
     return Reply::ok({
         0x50,              // device ID
         0x01,              // device revision
@@ -279,14 +272,12 @@ Reply clearConfiguration(Context& ctx, std::span<const uint8_t> data) {
 
 // The BMC's answers.
 
-Reply meHealth(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply meHealth(Context& ctx, const Request&) {
     return Reply::ok({state(ctx).meHealth});
 }
 
 Reply referencePower(Context& ctx, const Request& request) {
     static constexpr uint8_t kQuery[] = {0x0D, 0x01, 0x00, 0x0D};
-    if (request.data.size() != sizeof(kQuery)) return Reply::error(cc::kLengthInvalid);
     if (!std::equal(request.data.begin(), request.data.end(), std::begin(kQuery))) {
         return Reply::error(cc::kInvalidField);
     }
@@ -297,7 +288,6 @@ Reply referencePower(Context& ctx, const Request& request) {
 // present socket answers its core count as decimal text after the two
 // echoed bytes, an empty socket only the echo.
 Reply cpuCore(Context& ctx, const Request& request) {
-    if (request.data.size() != 2) return Reply::error(cc::kLengthInvalid);
     const uint8_t index = request.data[1];
     if (request.data[0] != 0x00 || index < 10 || (index - 10) % 8 != 0 || index > 34) {
         return Reply::error(cc::kInvalidField);
@@ -318,19 +308,20 @@ std::unique_ptr<IpmbController> makeNodeManager(const CommandTable& table) {
 }
 
 void registerNodeManagerCommands(CommandTables& tables, const Profile& profile) {
-    tables.nodeManager.add(0x06, 0x01, nmGetDeviceId);
-    tables.nodeManager.add(kNetfnNodeManager, 0xC0, nmCommand<3>(0xC0, enableDisableControl));
-    tables.nodeManager.add(kNetfnNodeManager, 0xC1, nmCommand<14>(0xC1, setPolicy));
-    tables.nodeManager.add(kNetfnNodeManager, 0xC2, nmCommand<2>(0xC2, getPolicy));
-    tables.nodeManager.add(kNetfnNodeManager, 0xC7, nmCommand<3>(0xC7, resetStatistics));
-    tables.nodeManager.add(kNetfnNodeManager, 0xC8, nmCommand<3>(0xC8, getStatistics));
-    tables.nodeManager.add(kNetfnNodeManager, 0xC9, nmCommand<2>(0xC9, getCapabilities));
-    tables.nodeManager.add(kNetfnNodeManager, 0xDF, nmCommand<1>(0xDF, clearConfiguration));
+    CommandTable& nm = tables.nodeManager;
+    nm.add(0x06, 0x01, exactly(0), nmGetDeviceId);
+    addNmCommand<3>(nm, 0xC0, enableDisableControl);
+    addNmCommand<14>(nm, 0xC1, setPolicy);
+    addNmCommand<2>(nm, 0xC2, getPolicy);
+    addNmCommand<3>(nm, 0xC7, resetStatistics);
+    addNmCommand<3>(nm, 0xC8, getStatistics);
+    addNmCommand<2>(nm, 0xC9, getCapabilities);
+    addNmCommand<1>(nm, 0xDF, clearConfiguration);
 
     if (!profile.nodeManager) return;
-    tables.bmc.add(kNetfnOem, 0xC7, meHealth);
-    tables.bmc.addSelector(kNetfnOem, 0x2E, 0x0D, referencePower);
-    tables.bmc.add(kNetfnOem, 0x0D, cpuCore);
+    tables.bmc.add(kNetfnOem, 0xC7, exactly(0), meHealth);
+    tables.bmc.addSelector(kNetfnOem, 0x2E, 0x0D, exactly(4), referencePower);
+    tables.bmc.add(kNetfnOem, 0x0D, exactly(2), cpuCore);
 }
 
 }  // namespace sim

@@ -16,8 +16,7 @@ constexpr uint8_t kOemModule = 0x3C;
 constexpr uint8_t kOemPesca = 0x36;
 
 Handler supportFlag(bool Profile::*flag) {
-    return [flag](Context& ctx, const Request& request) {
-        if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+    return [flag](Context& ctx, const Request&) {
         return Reply::ok({static_cast<uint8_t>(ctx.profile.*flag ? 0x01 : 0x00)});
     };
 }
@@ -25,18 +24,15 @@ Handler supportFlag(bool Profile::*flag) {
 // 0x3E/0x2E 0x04 0x05 0x00 0x01: the BIOS standby power saving parameter.
 // Answer: parameter, block, flags (bit 6: standby power saving offered).
 Reply standbyPowerSaving(Context& ctx, const Request& request) {
-    if (request.data.size() != 4) return Reply::error(cc::kLengthInvalid);
     return Reply::ok({request.data[0], request.data[1],
                       static_cast<uint8_t>(ctx.profile.standbyPowerSavingSupport ? 0x40 : 0x00)});
 }
 
-Reply pescaCheck(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply pescaCheck(Context& ctx, const Request&) {
     return Reply::ok({static_cast<uint8_t>(ctx.profile.pescaDevice ? 1 : 0)});
 }
 
-Reply commonModule(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply commonModule(Context& ctx, const Request&) {
     return Reply::ok({static_cast<uint8_t>(ctx.module.index == ctx.commonModule ? 1 : 0)});
 }
 
@@ -44,8 +40,6 @@ Reply commonModule(Context& ctx, const Request& request) {
 // network, alerts, operation).
 Reply configWritten(Context& ctx, const Request& request) {
     std::span<const uint8_t> d = request.data;
-    if (d.size() < 4) return Reply::error(cc::kLengthInvalid);
-    if (d.size() > 4) return Reply::error(cc::kLengthExceeded);
     const uint8_t bit = d[1];
     const bool single = bit != 0 && (bit & (bit - 1)) == 0 && bit <= 0x10;
     if (d[0] != 0 || d[2] != 0 || d[3] != bit || !single) return Reply::error(cc::kInvalidField);
@@ -56,13 +50,13 @@ Reply configWritten(Context& ctx, const Request& request) {
 }  // namespace
 
 void registerPlatformCommands(CommandTables& tables, const Profile& profile) {
-    tables.bmc.add(kOem, 0x29, supportFlag(&Profile::sharedLanSupport));
-    tables.bmc.add(kOem, 0x31, supportFlag(&Profile::sntpSupport));
-    tables.bmc.addSelector(kOem, 0x2E, 0x04, standbyPowerSaving);
-    if (profile.pesca) tables.bmc.add(kOemPesca, 0x40, pescaCheck);
+    tables.bmc.add(kOem, 0x29, exactly(0), supportFlag(&Profile::sharedLanSupport));
+    tables.bmc.add(kOem, 0x31, exactly(0), supportFlag(&Profile::sntpSupport));
+    tables.bmc.addSelector(kOem, 0x2E, 0x04, exactly(4), standbyPowerSaving);
+    if (profile.pesca) tables.bmc.add(kOemPesca, 0x40, exactly(0), pescaCheck);
     if (profile.modules == 2) {
-        tables.bmc.add(kOemModule, 0x17, commonModule);
-        tables.bmc.add(kOemModule, 0x1D, configWritten);
+        tables.bmc.add(kOemModule, 0x17, exactly(0), commonModule);
+        tables.bmc.add(kOemModule, 0x1D, exactly(4), configWritten);
     }
 }
 

@@ -66,8 +66,7 @@ std::vector<SdrRecord> defaultSdr(const Profile& profile, int module) {
 
 namespace {
 
-Reply repositoryInfo(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
+Reply repositoryInfo(Context& ctx, const Request&) {
     const auto count = static_cast<uint16_t>(ctx.module.sdr.size());
     std::vector<uint8_t> data{kSdrVersion};
     putLe16(data, count);
@@ -79,14 +78,9 @@ Reply repositoryInfo(Context& ctx, const Request& request) {
 }
 
 // Each reservation cancels the one before it.
-Reply reserve(Context& ctx, const Request& request) {
-    if (!request.data.empty()) return Reply::error(cc::kLengthInvalid);
-    ModuleState& m = ctx.module;
-    m.lastReservation = static_cast<uint16_t>(m.lastReservation + 1);
-    if (m.lastReservation == 0) m.lastReservation = 1;
-    m.reservation = m.lastReservation;
+Reply reserve(Context& ctx, const Request&) {
     std::vector<uint8_t> data;
-    putLe16(data, m.reservation);
+    putLe16(data, *ctx.module.sdrReservation.take(ctx.nowMs));
     return Reply::ok(std::move(data));
 }
 
@@ -95,13 +89,12 @@ Reply reserve(Context& ctx, const Request& request) {
 // ID (0xFFFF after the last). A partial read (offset not 0) and any read that
 // names a reservation needs the current reservation, else 0xC5.
 Reply getSdr(Context& ctx, const Request& request) {
-    if (request.data.size() != 6) return Reply::error(cc::kLengthInvalid);
     ModuleState& m = ctx.module;
     const uint16_t reservation = le16(request.data, 0);
     const uint16_t recordId = le16(request.data, 2);
     const uint8_t offset = request.data[4];
     const uint8_t count = request.data[5];
-    if ((reservation != 0 || offset != 0) && (reservation == 0 || reservation != m.reservation))
+    if ((reservation != 0 || offset != 0) && !m.sdrReservation.holds(reservation, ctx.nowMs))
         return Reply::error(cc::kReservationCancelled);
     if (m.sdr.empty()) return Reply::error(cc::kNotPresent);
 
@@ -130,9 +123,10 @@ Reply getSdr(Context& ctx, const Request& request) {
 }  // namespace
 
 void registerSdrCommands(CommandTables& tables, const Profile&) {
-    tables.bmc.add(kStorage, 0x20, repositoryInfo);
-    tables.bmc.add(kStorage, 0x22, reserve);
-    tables.bmc.add(kStorage, 0x23, getSdr);
+    tables.bmc.add(kStorage, 0x20, exactly(0), repositoryInfo);
+    tables.bmc.add(kStorage, 0x22, exactly(0), reserve);
+    // Reservation ID, record ID, offset, bytes to read.
+    tables.bmc.add(kStorage, 0x23, exactly(6), getSdr);
 }
 
 }  // namespace sim

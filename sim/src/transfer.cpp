@@ -7,8 +7,8 @@
 //               1 still applying), a 4-byte answer.
 // One transfer at a time holds a section: a start for a held section answers
 // 0x80. A written document is applied when the completion poll reports it;
-// a document that is not valid JSON leaves the stored one unchanged and the
-// poll answers 2.
+// a document that cannot be stored as valid JSON leaves the stored one
+// unchanged and the poll answers 2 (the client reports the write failed).
 #include <algorithm>
 
 #include "command_table.h"
@@ -113,109 +113,128 @@ Reply start(Context& ctx, const Request& request, bool write) {
     return Reply::ok({handle});
 }
 
-Reply readTransfer(Context& ctx, const Request& request) {
-    std::span<const uint8_t> d = request.data;
-    if (d.empty()) return Reply::error(cc::kLengthInvalid);
-    const uint8_t phase = d[0];
-    if (phase > 3) return Reply::error(cc::kInvalidField);
-    const size_t expected = phase == 2 ? 7 : 2;
-    if (d.size() < expected) return Reply::error(cc::kLengthInvalid);
-    if (d.size() > expected) return Reply::error(cc::kLengthExceeded);
-    if (phase == 0) return start(ctx, request, false);
-
-    Transfer* t = find(ctx, d[1], false);
-    if (t == nullptr) return Reply::error(cc::kInvalidField);
-    switch (phase) {
-    case 1:  // prepare
-        if (t->failed || failFault(ctx)) {
-            t->failed = true;
-            return Reply::ok({kStateFailed});
-        }
-        if (!t->ready && stillBusy(ctx, *t)) return Reply::ok({kStateBusy});
-        t->ready = true;
-        return Reply::ok({kStateDone});
-    case 2: {  // read a chunk
-        if (!t->ready) return Reply::error(cc::kNotInPresentState);
-        const uint32_t offset = le32(d, 2);
-        const uint8_t size = d[6];
-        if (size == 0 || size > kChunk) return Reply::error(cc::kInvalidField);
-        std::vector<uint8_t> data(1 + size, 0);
-        for (size_t i = 0; i < size && offset + i < t->text.size(); ++i)
-            data[1 + i] = static_cast<uint8_t>(t->text[offset + i]);
-        data[0] = static_cast<uint64_t>(offset) + size >= t->text.size() ? 1 : 0;
-        return Reply::ok(std::move(data));
-    }
-    default:  // end
-        close(ctx, t->handle);
-        return Reply::ok();
-    }
+// The transfer a request names in its byte after the phase; refreshed.
+Transfer* named(Context& ctx, const Request& request, bool write) {
+    return find(ctx, request.data[1], write);
 }
 
-// Applies a completely written document: 0 stored, 2 refused.
+Reply unknownPhase(Context&, const Request&) {
+    return Reply::error(cc::kInvalidField);
+}
+
+Reply startRead(Context& ctx, const Request& request) {
+    return start(ctx, request, false);
+}
+
+Reply prepare(Context& ctx, const Request& request) {
+    Transfer* t = named(ctx, request, false);
+    if (t == nullptr) return Reply::error(cc::kInvalidField);
+    if (t->failed || failFault(ctx)) {
+        t->failed = true;
+        return Reply::ok({kStateFailed});
+    }
+    if (!t->ready && stillBusy(ctx, *t)) return Reply::ok({kStateBusy});
+    t->ready = true;
+    return Reply::ok({kStateDone});
+}
+
+Reply readChunk(Context& ctx, const Request& request) {
+    Transfer* t = named(ctx, request, false);
+    if (t == nullptr) return Reply::error(cc::kInvalidField);
+    if (!t->ready) return Reply::error(cc::kNotInPresentState);
+    const uint32_t offset = le32(request.data, 2);
+    const uint8_t size = request.data[6];
+    if (size == 0 || size > kChunk) return Reply::error(cc::kInvalidField);
+    std::vector<uint8_t> data(1 + size, 0);
+    for (size_t i = 0; i < size && offset + i < t->text.size(); ++i)
+        data[1 + i] = static_cast<uint8_t>(t->text[offset + i]);
+    data[0] = static_cast<uint64_t>(offset) + size >= t->text.size() ? 1 : 0;
+    return Reply::ok(std::move(data));
+}
+
+Reply endRead(Context& ctx, const Request& request) {
+    Transfer* t = named(ctx, request, false);
+    if (t == nullptr) return Reply::error(cc::kInvalidField);
+    close(ctx, t->handle);
+    return Reply::ok();
+}
+
+// Applies a completely written document: 0 stored, 2 refused. Only valid
+// JSON is ever stored: a document that is no JSON object, holds a number
+// the BMC cannot keep, or cannot be merged into what is stored (a stored
+// document that is no longer strict JSON) leaves the stored one unchanged.
 uint8_t apply(Context& ctx, const Transfer& t) {
     json_object* written = json::parse(t.text);
-    if (written == nullptr || !json_object_is_type(written, json_type_object)) {
-        json_object_put(written);
-        return kStateFailed;
-    }
-    std::string& stored = ctx.module.documents[t.section];
-    stored = json::merge(stored, t.text, written);
+    std::optional<std::string> merged;
+    if (written != nullptr && json_object_is_type(written, json_type_object))
+        merged = json::merge(ctx.module.documents[t.section], t.text, written);
     json_object_put(written);
+    if (!merged) return kStateFailed;
+    ctx.module.documents[t.section] = std::move(*merged);
     ctx.module.changedSections.insert(t.section);
     return kStateDone;
 }
 
-Reply writeTransfer(Context& ctx, const Request& request) {
-    std::span<const uint8_t> d = request.data;
-    if (d.empty()) return Reply::error(cc::kLengthInvalid);
-    const uint8_t phase = d[0];
-    if (phase > 3) return Reply::error(cc::kInvalidField);
-    const size_t minimum = phase == 1 ? 6 : 2;
-    const size_t maximum = phase == 1 ? 6 + kChunk : 2;
-    if (d.size() < minimum) return Reply::error(cc::kLengthInvalid);
-    if (d.size() > maximum) return Reply::error(cc::kLengthExceeded);
-    if (phase == 0) return start(ctx, request, true);
+Reply startWrite(Context& ctx, const Request& request) {
+    return start(ctx, request, true);
+}
 
-    Transfer* t = find(ctx, d[1], true);
+Reply writeChunk(Context& ctx, const Request& request) {
+    Transfer* t = named(ctx, request, true);
     if (t == nullptr) return Reply::error(cc::kInvalidField);
-    switch (phase) {
-    case 1: {  // write a chunk
-        if (t->ended) return Reply::error(cc::kNotInPresentState);
-        const uint32_t offset = le32(d, 2);
-        std::span<const uint8_t> chunk = d.subspan(6);
-        // Chunks come in order; one may be sent again, none may leave a gap.
-        if (offset > t->text.size() || offset + chunk.size() > kMaxDocument)
-            return Reply::error(cc::kInvalidField);
-        if (t->text.size() < offset + chunk.size()) t->text.resize(offset + chunk.size());
-        std::copy(chunk.begin(), chunk.end(), t->text.begin() + offset);
-        return Reply::ok();
-    }
-    case 2:  // end: the BMC starts applying
-        if (t->ended) return Reply::error(cc::kNotInPresentState);
-        t->ended = true;
-        return Reply::ok();
-    default: {  // completion poll
-        if (!t->ended) return Reply::error(cc::kNotInPresentState);
-        if (!t->finalState) {
-            if (failFault(ctx)) {
-                t->finalState = kStateFailed;
-            } else if (stillBusy(ctx, *t)) {
-                return Reply::ok({kStateBusy});
-            } else {
-                t->finalState = apply(ctx, *t);
-                t->text.clear();
-            }
+    if (t->ended) return Reply::error(cc::kNotInPresentState);
+    const uint32_t offset = le32(request.data, 2);
+    std::span<const uint8_t> chunk = request.data.subspan(6);
+    // Chunks come in order; one may be sent again, none may leave a gap.
+    if (offset > t->text.size() || offset + chunk.size() > kMaxDocument) return Reply::error(cc::kInvalidField);
+    if (t->text.size() < offset + chunk.size()) t->text.resize(offset + chunk.size());
+    std::copy(chunk.begin(), chunk.end(), t->text.begin() + offset);
+    return Reply::ok();
+}
+
+// The end of a write: the BMC starts applying.
+Reply endWrite(Context& ctx, const Request& request) {
+    Transfer* t = named(ctx, request, true);
+    if (t == nullptr) return Reply::error(cc::kInvalidField);
+    if (t->ended) return Reply::error(cc::kNotInPresentState);
+    t->ended = true;
+    return Reply::ok();
+}
+
+Reply completionPoll(Context& ctx, const Request& request) {
+    Transfer* t = named(ctx, request, true);
+    if (t == nullptr) return Reply::error(cc::kInvalidField);
+    if (!t->ended) return Reply::error(cc::kNotInPresentState);
+    if (!t->finalState) {
+        if (failFault(ctx)) {
+            t->finalState = kStateFailed;
+        } else if (stillBusy(ctx, *t)) {
+            return Reply::ok({kStateBusy});
+        } else {
+            t->finalState = apply(ctx, *t);
+            t->text.clear();
         }
-        return Reply::ok({*t->finalState});
     }
-    }
+    return Reply::ok({*t->finalState});
 }
 
 }  // namespace
 
+// Each phase (the first data byte) is registered with its length: the phase
+// and the section or handle, then for a read the offset (4 bytes) and the
+// chunk size, for a write the offset and a chunk of at most 16 bytes.
 void registerTransferCommands(CommandTables& tables, const Profile&) {
-    tables.bmc.add(kOem, kReadCommand, readTransfer);
-    tables.bmc.add(kOem, kWriteCommand, writeTransfer);
+    CommandTable& bmc = tables.bmc;
+    bmc.add(kOem, kReadCommand, atLeast(1), unknownPhase);
+    bmc.addSelector(kOem, kReadCommand, 0, exactly(2), startRead);
+    bmc.addSelector(kOem, kReadCommand, 1, exactly(2), prepare);
+    bmc.addSelector(kOem, kReadCommand, 2, exactly(7), readChunk);
+    bmc.addSelector(kOem, kReadCommand, 3, exactly(2), endRead);
+    bmc.add(kOem, kWriteCommand, atLeast(1), unknownPhase);
+    bmc.addSelector(kOem, kWriteCommand, 0, exactly(2), startWrite);
+    bmc.addSelector(kOem, kWriteCommand, 1, between(6, 6 + kChunk), writeChunk);
+    bmc.addSelector(kOem, kWriteCommand, 2, exactly(2), endWrite);
+    bmc.addSelector(kOem, kWriteCommand, 3, exactly(2), completionPoll);
 }
 
 }  // namespace sim

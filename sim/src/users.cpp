@@ -32,10 +32,8 @@ UserTable::UserTable() {
 }
 
 void registerUserCommands(CommandTables& tables, const Profile&) {
-    tables.bmc.add(kNetFnApp, kCmdSetUserAccess, [](Context& ctx, const Request& request) {
-        if (request.data.size() != 3 && request.data.size() != 4) {
-            return Reply::error(cc::kLengthInvalid);
-        }
+    // Channel and flags, user ID, privilege limit, optional session limit.
+    tables.bmc.add(kNetFnApp, kCmdSetUserAccess, between(3, 4), [](Context& ctx, const Request& request) {
         const uint8_t id = request.data[1] & 0x3F;
         if (!validUser(id) || (request.data[1] & 0xC0) != 0) {
             return Reply::error(cc::kInvalidField);
@@ -48,10 +46,8 @@ void registerUserCommands(CommandTables& tables, const Profile&) {
         user.privilegeLimit = request.data[2] & 0x0F;
         return Reply::ok();
     });
-    tables.bmc.add(kNetFnApp, kCmdSetUserName, [](Context& ctx, const Request& request) {
-        if (request.data.size() != 17) {
-            return Reply::error(cc::kLengthInvalid);
-        }
+    // User ID, 16-byte name.
+    tables.bmc.add(kNetFnApp, kCmdSetUserName, exactly(17), [](Context& ctx, const Request& request) {
         const uint8_t id = request.data[0] & 0x3F;
         if (!validUser(id) || (request.data[0] & 0xC0) != 0) {
             return Reply::error(cc::kInvalidField);
@@ -59,12 +55,13 @@ void registerUserCommands(CommandTables& tables, const Profile&) {
         ctx.module.ext<UserTable>().users[id].name = fieldText(request.data.subspan(1, 16));
         return Reply::ok();
     });
-    tables.bmc.add(kNetFnApp, kCmdSetUserPassword, [](Context& ctx, const Request& request) {
-        const bool wide = (request.data.size() >= 1) && (request.data[0] & 0x80) != 0;
-        const size_t fieldLength = wide ? 20 : 16;
-        // Disable and enable may come without the password field.
-        if (request.data.size() != 2 && request.data.size() != 2 + fieldLength) {
-            return Reply::error(cc::kLengthInvalid);
+    // User ID (bit 7: 20-byte password), operation, then the password field
+    // of 16 or 20 bytes, which disable and enable may leave out.
+    tables.bmc.add(kNetFnApp, kCmdSetUserPassword, between(2, 22), [](Context& ctx, const Request& request) {
+        const size_t fieldLength = (request.data[0] & 0x80) != 0 ? 20 : 16;
+        const bool hasField = request.data.size() > 2;
+        if (hasField && request.data.size() != 2 + fieldLength) {
+            return Reply::error(cc::kLengthInvalid);  // the field does not match the size bit
         }
         const uint8_t id = request.data[0] & 0x3F;
         if (!validUser(id)) {
@@ -79,14 +76,14 @@ void registerUserCommands(CommandTables& tables, const Profile&) {
             user.enabled = true;
             return Reply::ok();
         case 0x02:
-            if (request.data.size() != 2 + fieldLength) {
+            if (!hasField) {
                 return Reply::error(cc::kLengthInvalid);
             }
             user.password = fieldText(request.data.subspan(2, fieldLength));
             return Reply::ok();
         default: {
             // Test password: 0x80 when it does not match.
-            if (request.data.size() != 2 + fieldLength) {
+            if (!hasField) {
                 return Reply::error(cc::kLengthInvalid);
             }
             const bool match = user.password == fieldText(request.data.subspan(2, fieldLength));
@@ -94,10 +91,8 @@ void registerUserCommands(CommandTables& tables, const Profile&) {
         }
         }
     });
-    tables.bmc.add(kNetFnApp, kCmdSetUserPayloadAccess, [](Context& ctx, const Request& request) {
-        if (request.data.size() != 6) {
-            return Reply::error(cc::kLengthInvalid);
-        }
+    // Channel, user ID and operation, four payload bytes.
+    tables.bmc.add(kNetFnApp, kCmdSetUserPayloadAccess, exactly(6), [](Context& ctx, const Request& request) {
         const uint8_t id = request.data[1] & 0x3F;
         if (!validUser(id)) {
             return Reply::error(cc::kInvalidField);

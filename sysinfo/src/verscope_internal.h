@@ -78,7 +78,9 @@ int queryProperty(Property property, char* buffer, uint32_t capacity);
 
 // ---- access log ---------------------------------------------------------
 
-// One line of the access log, only when "DebugMode" is "1".
+// One line of the access log, only when "DebugMode" was "1" when the library
+// was loaded (or at the last reloadAccessLog, which tests call).
+void reloadAccessLog();
 void accessLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 } // namespace verscope

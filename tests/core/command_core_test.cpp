@@ -2,6 +2,8 @@
 // error record, the machine-wide lock around every request, module
 // selection and the module error mask, and IPMB bridging.
 #include "command_fixture.h"
+#include "corvane/corvane.h"
+#include "corvane/network.h"
 #include "host/named_mutex.h"
 #include "portico/portico.h"
 
@@ -170,7 +172,7 @@ TEST_F(CoreTest, CheckBmcModulesChoosesTheCommonModule)
         {"none", false, false, sim::Module::Module0, -1, -1, IOCTL_IPMI_REQUEST},
     };
     for (const Case& c : cases) {
-        corvane::resetCommandState();
+        corvane::resetCoreState();
         ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
         simulate("dyad");
         bmc_->setModulePresent(sim::Module::Module0, c.module0);
@@ -231,10 +233,13 @@ TEST_F(CoreTest, BridgedRequestReachesTheNodeManager)
     command.request = getDeviceId;
     command.requestLength = 2;
     ASSERT_EQ(corvane::_ipmbAccess(&command), 0);
-    const uint8_t* response = corvane::ipmbResponse();
-    EXPECT_EQ(response[7], 0xA8);
-    EXPECT_EQ(response[8], 0x01);
-    EXPECT_EQ(response[9], 0x00);
+    // Get Message data: response byte 7 the sequence/LUN, 8 the command,
+    // 9 the bridged completion code.
+    const auto message = corvane::ipmbResponse().data(8);
+    ASSERT_TRUE(message);
+    EXPECT_EQ((*message)[4], 0xA8);
+    EXPECT_EQ((*message)[5], 0x01);
+    EXPECT_EQ(corvane::bridgedCompletionCode(), 0x00);
     EXPECT_EQ(clock_->waits(), (Waits{50}));
     // Flags read and cleared before and after, the Send Message in between.
     std::vector<uint8_t> commands;
@@ -297,8 +302,7 @@ TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
         {"no module alive", false, false, {}, {}, -1, -1},
     };
     for (const Case& c : cases) {
-        corvane::resetCommandState();
-        corvane::resetIdentityState();
+        corvane::resetCoreState();
         ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
         simulate("dyad");
         ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_DYAD);
@@ -332,7 +336,7 @@ TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
     }
 
     // Other device kinds: once, without selection.
-    corvane::resetIdentityState();
+    corvane::resetCoreState();
     simulate("standard");
     ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
     bmc_->clearExchanges();
@@ -340,6 +344,154 @@ TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
     EXPECT_EQ(corvane::runOnModules([&] { ++runs; send({0x18, 0x01}); return 0; }), 0);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(bmc_->exchanges().back().code, IOCTL_IPMI_REQUEST);
+}
+
+} // namespace
+} // namespace coretest
+
+namespace coretest {
+namespace {
+
+// A BMC that takes every request (completion code 0x00) and sends no data:
+// every reader that needs data fails (or gives its documented failure
+// value) instead of reading zeros, and nothing it fills changes.
+TEST_F(CoreTest, AnswerWithoutDataIsAFailureInEveryReader)
+{
+    int requestsSeen = 0;
+    serve([&requestsSeen](uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        ++requestsSeen;
+        response = {request[0], request[1], 0x00};
+        return true;
+    });
+    corvane::g_ipmb_slave_address = 0x2C;
+    corvane::g_ipmb_channel = 6;
+
+    uint8_t revision[2] = {0xAA, 0xAA}, aux[2] = {0xAA, 0xAA};
+    EXPECT_EQ(getBmcFwRevision(revision, aux), -1);
+    EXPECT_EQ(revision[0], 0xAA);
+    EXPECT_EQ(aux[1], 0xAA);
+    uint8_t id = 0xAA;
+    EXPECT_EQ(getDeviceID(&id), -1);
+    EXPECT_EQ(id, 0xAA);
+    char text[32] = "untouched";
+    EXPECT_EQ(getSdrVersion(text, sizeof text), -1);
+    EXPECT_STREQ(text, "untouched");
+    uint8_t flags = 0xAA;
+    EXPECT_EQ(get_GetMessageFlag(&flags), -1);
+    EXPECT_EQ(flags, 0xAA);
+    EXPECT_EQ(checkDevicePesca(), 0);
+    EXPECT_EQ(getSntp_Support(), 1);
+    EXPECT_EQ(getShLan_Support(), -1);
+    EXPECT_EQ(getStandbyPwSv_Support(), -1);
+    EXPECT_EQ(get_biosStatus(), -1);
+
+    // A start answer without the transfer handle opens nothing: no further
+    // request, no end request with an invented handle.
+    requestsSeen = 0;
+    char* document = nullptr;
+    EXPECT_EQ(getBmcBackupData(SECTION_NETWORKCONFIG, &document), -1);
+    std::free(document);
+    EXPECT_EQ(setBmcBackupData(SECTION_NETWORKCONFIG, "{}"), -1);
+    EXPECT_EQ(requestsSeen, 2);
+
+    // The message flags come first in a bridged request: nothing was sent.
+    const uint8_t inner[2] = {0x18, 0x01};
+    corvane::IpmiCommand bridged;
+    bridged.request = inner;
+    bridged.requestLength = 2;
+    EXPECT_EQ(corvane::_ipmbAccess(&bridged), -1);
+    EXPECT_FALSE(corvane::bridgedCompletionCode());
+
+    // A module without a Get Device ID answer is not alive.
+    int32_t module0 = 5, module1 = 5;
+    checkBmcModules(&module0, &module1);
+    EXPECT_EQ(module0, -1);
+    EXPECT_EQ(module1, -1);
+
+    EXPECT_EQ(get_SdrInfo(), -1);
+    EXPECT_EQ(check_NodeManagerAccessInfo(), -1);
+    PowerConsumptionInfo reference{};
+    EXPECT_EQ(getPower_ConsumptionInfo(&reference), -1);
+    BatteryControllerConfig config{};
+    EXPECT_EQ(get_BatteryController(&config), -1);
+    BatteryControllerInfo info{};
+    EXPECT_EQ(get_BatteryControllerFWInfo(&info), -1);
+}
+
+// A bridged answer that stops before the bridged completion code, or
+// before its closing checksum, is no answer: the attempt is made again.
+TEST_F(CoreTest, BridgedAnswerCutShortIsRetried)
+{
+    simulate("standard");
+    corvane::g_ipmb_slave_address = 0x2C;
+    corvane::g_ipmb_channel = 6;
+    for (size_t length : {8u, 10u}) {
+        sim::Fault cut;
+        cut.netfn = 0x06;
+        cut.command = 0x33;
+        cut.action = sim::Fault::Action::ShortResponse;
+        cut.shortLength = length;
+        cut.times = 1;
+        bmc_->addFault(cut);
+        clock_->clearWaits();
+        const uint8_t inner[2] = {0x18, 0x01};
+        corvane::IpmiCommand command;
+        command.request = inner;
+        command.requestLength = 2;
+        EXPECT_EQ(corvane::_ipmbAccess(&command), 0) << length;
+        EXPECT_EQ(clock_->waits(), (Waits{50, 50})) << length << ": one attempt more";
+        EXPECT_EQ(corvane::bridgedCompletionCode(), 0x00) << length;
+    }
+}
+
+int g_resets = 0;
+void countReset() { ++g_resets; }
+
+// Every value of the core's state returns to its start value, and a reset
+// a part of the library registered runs with it.
+TEST_F(CoreTest, OneResetForTheWholeState)
+{
+    simulate("dyad");
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_DYAD);
+    setNetworkKind(CORVANE_NETWORK_STANDBY);
+    setBmcModule(1);
+    setErrorBmcMod(-1);
+    setAgentLastError(7, 1, 2, 3);
+    corvane::g_config_flag_result = -1;
+    static const bool registered = (corvane::registerStateReset(&countReset), true);
+    ASSERT_TRUE(registered);
+    g_resets = 0;
+
+    corvane::resetCoreState();
+    EXPECT_EQ(g_resets, 1);
+    EXPECT_EQ(getDeviceKind(), 0);
+    EXPECT_STREQ(getProductId(), "");
+    EXPECT_EQ(is_DyadSeries(), 0);
+    EXPECT_EQ(is_JsonFormat(), 0);
+    EXPECT_EQ(getNetworkKind(), CORVANE_NETWORK_LAN);
+    EXPECT_EQ(corvane::g_bmc_mod, -1);
+    EXPECT_EQ(getErrorBmcMod(), -2);
+    EXPECT_EQ(lastError(), (std::array<uint8_t, AGENT_LAST_ERROR_SIZE>{}));
+    EXPECT_EQ(getResultBmcFlag(), 0);
+    EXPECT_EQ(isBmcActive(0), -1);
+    // The log path too: nothing is written until it is set again.
+    corvane::writeLog("f", 1, "after the reset");
+    EXPECT_EQ(logCount("after the reset"), 0);
+}
+
+// The section holders registered their reset: after it nothing is loaded,
+// and a write without a new read is refused.
+TEST_F(CoreTest, ResetForgetsTheSectionsRead)
+{
+    simulate("standard");
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
+    ASSERT_EQ(get_bmcNetwork(), 0);
+    ASSERT_EQ(set_bmcNetwork(), 0);
+    corvane::resetCoreState();
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
+    bmc_->clearExchanges();
+    EXPECT_EQ(set_bmcNetwork(), -1);
+    EXPECT_TRUE(bmc_->exchanges().empty()) << "nothing was sent";
 }
 
 } // namespace

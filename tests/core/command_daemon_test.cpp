@@ -9,6 +9,8 @@
 
 #include <json-c/json.h>
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 
 #include "command_fixture.h"
@@ -44,11 +46,27 @@ protected:
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
-        for (int i = 0; i < 500 && !fs::exists(socket_); ++i)
+        // The socket file appears at bind, before the daemon listens: wait
+        // until a connection is taken.
+        bool listening = false;
+        for (int i = 0; i < 500 && !(listening = accepts(socket_)); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(fs::exists(socket_)) << "the daemon did not come up";
+        ASSERT_TRUE(listening) << "the daemon did not come up";
         ::setenv("CORVANE_IPMI_ENDPOINT", ("unix:" + socket_).c_str(), 1);
         host::setIpmiEndpoint(nullptr);  // the configuration is read again
+    }
+
+    static bool accepts(const std::string& path)
+    {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            return false;
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
+        const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        ::close(fd);
+        return connected;
     }
 
     void stopDaemon()

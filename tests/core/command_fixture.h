@@ -1,7 +1,7 @@
 #pragma once
 // Fixture of the command core, identity and transfer tests: the shared
 // folder, clock and simulator set-up of SimFixture with the core log in the
-// folder; fresh process-wide state of the core; and either a simulated BMC of
+// folder; and either a simulated BMC of
 // a chosen profile in process or a handler of the test's own behind an
 // in-process endpoint.
 #include <gtest/gtest.h>
@@ -19,20 +19,15 @@
 
 #include <unistd.h>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "host/ipmi_endpoint.h"
-#include "identity_internal.h"
+#include "common/core_state.h"
 #include "sim/bmc.h"
 #include "sim_fixture.h"
-
-namespace corvane {
-void resetIdentityState();
-void resetTransferState();
-} // namespace corvane
 
 namespace coretest {
 
@@ -47,9 +42,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
-        corvane::resetCommandState();
-        corvane::resetIdentityState();
-        corvane::resetTransferState();
         ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
     }
 
@@ -59,9 +51,6 @@ protected:
         scope_.reset();
         bmc_.reset();
         ownEndpoint_.reset();
-        corvane::resetCommandState();
-        corvane::resetIdentityState();
-        corvane::resetTransferState();
         SimFixture::TearDown();
     }
 

@@ -114,7 +114,7 @@ TEST_F(LogTest, LogPathAndLineCount)
     EXPECT_EQ(getLineCount(partial.c_str()), 3);
 
     // Without a log path nothing is written anywhere.
-    corvane::resetCommandState();
+    corvane::resetCoreState();
     corvane::writeLog("f", 1, "nowhere");
     EXPECT_EQ(logCount("nowhere"), 0);
 }

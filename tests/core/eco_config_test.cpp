@@ -67,6 +67,41 @@ TEST_F(EcoConfigTest, InvalidLinesFailWithTheirMessage)
     }
 }
 
+// Lines hold at most 255 characters. One of exactly 255 is read whole, with
+// either line end or none; a longer one is refused, never read in parts (235
+// blanks and "TARGET_LIMIT_MPRT=1000" would otherwise give 10).
+TEST_F(EcoConfigTest, LinesLongerThan255CharactersAreRefused)
+{
+    const std::string key = "TARGET_LIMIT_MPRT=1000";
+    const std::string longest = std::string(255 - key.size(), ' ') + key;
+    for (const char* end : {"\n", "\r\n", ""}) {
+        writeEcoConfig(validEcoConfig() + longest + end);
+        EcoConfigValue values;
+        ASSERT_EQ(get_EcoConfigValue(&values), 0) << "line end \"" << end << "\"";
+        EXPECT_EQ(values.targetLimitMprt, 1000);
+    }
+
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const Case cases[] = {
+        {std::string(235, ' ') + key, "Invalid data : TARGET_LIMIT_MPRT=10"},
+        {std::string(256 - key.size(), ' ') + key + "\r\n", "Invalid data : TARGET_LIMIT_MPRT=100"},
+        {std::string(300, ' ') + key, "Invalid data : " + std::string(255, ' ')},  // the key beyond 255
+        {"; " + std::string(300, '-'), "Invalid data : ; " + std::string(253, '-')},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(logPath());
+        writeEcoConfig(validEcoConfig() + c.line + "\nTARGET_LIMIT_MPRT=220\n");
+        EcoConfigValue values{1, 2, 3, 4, 5, 6, 7};
+        EXPECT_EQ(get_EcoConfigValue(&values), -1) << c.line.size();
+        EXPECT_EQ(values.targetLimitMprt, 1) << "the caller's values stay";
+        EXPECT_NE(log().find(" : " + c.message + "\n"), std::string::npos) << log();
+        EXPECT_NE(log().find(" : line longer than 255 characters\n"), std::string::npos) << log();
+    }
+}
+
 TEST_F(EcoConfigTest, MissingRequiredKeysAreEachReported)
 {
     writeEcoConfig("TRIGGER_LIMIT_MPRT=100\nREPORTING_PERIOD_BOOT=60\n");
@@ -84,9 +119,21 @@ TEST_F(EcoConfigTest, MissingFileAndMissingKey)
     EXPECT_EQ(get_EcoConfigValue(&values), -1);
     EXPECT_NE(log().find("fopen error : " + (dir_ / "eco_config.ini").string()), std::string::npos);
 
+    // A folder whose file path does not fit the 300-byte path is refused,
+    // not cut.
+    host::RegistryStore store = host::registry();
+    const std::string deep = dir_.string() + "/" + std::string(299 - dir_.string().size() - 1, 'd');
+    ASSERT_EQ(store.writeString(host::kCorvaneKey, "PathName", deep), host::RegStatus::Ok);
+    EXPECT_EQ(get_EcoConfigValue(&values), -1);
+    EXPECT_NE(log().find("path too long : " + deep + "/eco_config.ini"), std::string::npos);
+
     setenv("CORVANE_REGISTRY", (dir_ / "other-registry").c_str(), 1);
     EXPECT_EQ(get_EcoConfigValue(&values), -1);
     EXPECT_NE(log().find("RegOpenKeyEx error"), std::string::npos);
+    host::RegistryStore other = host::registry();
+    ASSERT_EQ(other.createKey(host::kCorvaneKey), host::RegStatus::Ok);
+    EXPECT_EQ(get_EcoConfigValue(&values), -1);
+    EXPECT_NE(log().find("RegQueryValueEx error"), std::string::npos);
 }
 
 TEST_F(EcoConfigTest, ValuesAreRaisedToTheMissingReadingMinimums)

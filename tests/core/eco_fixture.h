@@ -20,7 +20,7 @@
 #include "../../sim/src/battery.h"
 #include "../../sim/src/command_table.h"
 #include "../../sim/src/node_manager.h"
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/battery.h"
 #include "corvane/command.h"
 #include "corvane/eco.h"
@@ -44,13 +44,7 @@ protected:
         host::RegistryStore store = host::registry();
         ASSERT_EQ(store.createKey(host::kCorvaneKey), host::RegStatus::Ok);
         ASSERT_EQ(store.writeString(host::kCorvaneKey, "PathName", dir_.string()), host::RegStatus::Ok);
-        corvane::resetCommandState();
         ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
-    }
-    void TearDown() override
-    {
-        corvane::resetCommandState();
-        SimFixture::TearDown();
     }
 
     // A simulated BMC of the profile, identified by the core library.

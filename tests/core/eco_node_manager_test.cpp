@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "eco_fixture.h"
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 
 namespace ecotest {
 namespace {

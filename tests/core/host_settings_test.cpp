@@ -9,8 +9,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "corvane/command.h"
 #include "corvane/host.h"
 #include "host/clock.h"
+#include "host/ipmi_endpoint.h"
 #include "host/registry.h"
 #include "host/system_info.h"
 #include "sim/bmc.h"
@@ -31,6 +33,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
         ASSERT_NO_FATAL_FAILURE(createBmc(sim::Options{}));
+        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
     }
     void TearDown() override
     {
@@ -203,6 +206,65 @@ TEST_F(HostSettingsTest, CheckAdmin)
     EXPECT_EQ(checkAdmin(), 0);
     host::setAdministratorOverride(false);
     EXPECT_EQ(checkAdmin(), -1);
+}
+
+// The log tells what each watchdog request did: its result, the bytes that
+// came back after the command byte, the error number and the reason.
+TEST_F(HostSettingsTest, WatchdogLogLinesTellWhatHappened)
+{
+    EXPECT_EQ(setWDTDriver(armed(0x01, 10, 300)), 0);
+    EXPECT_NE(log().find(" : [Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 01 cbBytesReturned = 01\n"),
+              std::string::npos);
+    EXPECT_NE(log().find(" : [Debug] [IOCTL_RESET_WATCHDOG_TIMER] Success! bReturn = 01 cbBytesReturned = 01\n"),
+              std::string::npos);
+
+    struct Case {
+        const char* name;
+        sim::Fault::Action action;
+        uint8_t command;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"set refused", sim::Fault::Action::CompletionCode, 0x24,
+         {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 00 cbBytesReturned = 01",
+          "DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = 0 5",
+          "setWDTDriver : completion code CC"}},
+        {"set answered short", sim::Fault::Action::ShortResponse, 0x24,
+         {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 00 cbBytesReturned = 00",
+          "DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = 0 5",
+          "setWDTDriver : answer of 2 bytes without a completion code"}},
+        {"set unanswered", sim::Fault::Action::NoAnswer, 0x24,
+         {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 00 cbBytesReturned = 00",
+          "DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = 0 5"}},
+        {"reset refused", sim::Fault::Action::CompletionCode, 0x22,
+         {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 01 cbBytesReturned = 01",
+          "DeviceIoControl error [IOCTL_RESET_WATCHDOG_TIMER] bReturn = 0",
+          "setWDTDriver : completion code CC"}},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(logPath());
+        sim::Fault fault;
+        fault.netfn = 0x06;
+        fault.command = c.command;
+        fault.action = c.action;
+        fault.completionCode = 0xCC;
+        fault.times = -1;
+        bmc_->addFault(fault);
+        EXPECT_EQ(setWDTDriver(armed(0x01, 10, 300)), 1) << c.name;
+        bmc_->clearFaults();
+        for (const std::string& line : c.lines) {
+            EXPECT_NE(log().find(" : " + line + "\n"), std::string::npos) << c.name << ": " << line << "\n" << log();
+        }
+        if (c.action == sim::Fault::Action::NoAnswer) {
+            EXPECT_NE(log().find(" : setWDTDriver : " + host::ipmiLastError() + "\n"), std::string::npos) << log();
+        }
+    }
+
+    // A device that does not open: the endpoint's reason follows the line.
+    std::filesystem::remove(logPath());
+    scope_->endpoint().setAvailable(false);
+    EXPECT_EQ(checkWDTDriver(), 1);
+    EXPECT_NE(log().find(" : checkWDTDriver : " + host::ipmiLastError() + "\n"), std::string::npos) << log();
 }
 
 TEST_F(HostSettingsTest, CheckMultiStartGuardsOneInstance)

@@ -58,8 +58,7 @@ TEST_F(CoreTest, EveryProfileIsIdentifiedWithItsKindAndFlags)
         {"pesca", "060C", {5, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
-        corvane::resetIdentityState();
-        corvane::resetCommandState();
+        corvane::resetCoreState();
         simulate(c.profile, c.productId);
         const int kind = initializeCorvane(0);
         EXPECT_EQ(currentFlags(kind), c.flags) << c.profile << " " << c.productId;
@@ -267,9 +266,18 @@ TEST_F(CoreTest, NetworkKind)
     EXPECT_EQ(getNetworkKind(), 2);
     setNetworkKind(81);
     EXPECT_EQ(getNetworkKind(), 81);
-    setNetworkKind(5);
-    EXPECT_EQ(getNetworkKind(), 81);
-    EXPECT_EQ(logCount("setNetworkKind invalid argument : 5"), 1);
+    // Other section numbers are stored as well; only what does not fit the
+    // transfer's section byte is refused.
+    for (const int32_t section : {5, 0, 255}) {
+        setNetworkKind(section);
+        EXPECT_EQ(getNetworkKind(), section);
+    }
+    for (const int32_t section : {256, 300, -1}) {
+        setNetworkKind(section);
+        EXPECT_EQ(getNetworkKind(), 255);
+        EXPECT_EQ(logCount("setNetworkKind invalid argument : " + std::to_string(section)), 1);
+    }
+    EXPECT_EQ(logCount("setNetworkKind invalid argument : 5"), 0);
     setNetworkKind(2);
 }
 

@@ -5,7 +5,7 @@
 #include <json-c/json.h>
 
 #include "command_fixture.h"
-#include "json_internal.h"
+#include "transfer/json_internal.h"
 
 namespace coretest {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // Fixture of the network section tests: the shared folder, clock and
-// simulator set-up of SimFixture with the core log in the folder; a simulated
-// BMC of a chosen profile; and json-c helpers to read and edit the section
-// documents the simulator holds.
+// simulator set-up of SimFixture with the core log in the folder; no network
+// section read yet; a simulated BMC of a chosen profile; and json-c helpers to
+// read and edit the section documents the simulator holds.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -24,6 +24,7 @@
 #include "corvane/network.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
+#include "sections/network_internal.h"
 #include "sim/bmc.h"
 #include "sim_fixture.h"
 
@@ -69,9 +70,11 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
         ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
+        corvane::resetNetworkSection();
     }
     void TearDown() override
     {
+        corvane::resetNetworkSection();
         clearBmcModule();
         setNetworkKind(CORVANE_NETWORK_LAN);
         SimFixture::TearDown();

@@ -1,7 +1,8 @@
 // A BMC document with values of the wrong kind or size in any place: the
-// reader copies within its fields or refuses, and whatever it read can be
-// written back as a valid document (run under the sanitizers, this sweep is
-// what shows an unbounded copy).
+// reader copies within its fields or refuses, and whatever it read goes back
+// through the pages as a valid document that holds the BMC's own values where
+// the pages changed nothing (run under the sanitizers, this sweep is what
+// shows an unbounded copy).
 #include <string>
 #include <vector>
 
@@ -48,9 +49,30 @@ void replaceLeaf(json_object* root, const std::vector<std::string>& path, json_o
     }
 }
 
+// The member at a path of object keys, or nullptr.
+json_object* memberAt(json_object* object, const std::vector<std::string>& path)
+{
+    for (const auto& key : path) {
+        json_object* next = nullptr;
+        if (object == nullptr || !json_object_is_type(object, json_type_object) ||
+            !json_object_object_get_ex(object, key.c_str(), &next)) {
+            return nullptr;
+        }
+        object = next;
+    }
+    return object;
+}
+
+// Members whose page shows a choice of a fixed list: a value outside the list
+// is replaced by the page's choice.
+bool isChoice(const std::string& key)
+{
+    return key == "TYPE" || key == "INTERVAL" || key == "CONTYPE";
+}
+
 class NetworkRobustness : public NetworkFixture, public ::testing::WithParamInterface<const char*> {};
 
-TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrittenValid)
+TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrittenBackAsHeld)
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
     const std::string original = bmc_->document(CORVANE_NETWORK_LAN);
@@ -64,6 +86,7 @@ TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrit
     ASSERT_FALSE(leaves.empty());
 
     const std::string longText(3000, 'Q');
+    const Json originalRoot(json_tokener_parse(original.c_str()));
     for (const auto& leaf : leaves) {
         for (int variant = 0; variant < 3; ++variant) {
             Json root(json_tokener_parse(original.c_str()));
@@ -80,11 +103,26 @@ TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrit
                 get_bmcNetIPv6Prop(&records.ipv6, 0);
             get_bmcNetTmset(&records.time, 0);
             get_bmcNetSrvc(&records.service, 0);
+            // Back through the pages unchanged, as the settings program does.
+            const bool taken = set_bmcNetProp(&records.prop, 0) == 0 &&
+                               (is_Ipv6() != 1 || set_bmcNetIPv6Prop(&records.ipv6, 0) == 0) &&
+                               set_bmcNetTmset(&records.time, 0) == 0 && set_bmcNetSrvc(&records.service, 0) == 0;
             bmc_->clearExchanges();
-            if (set_bmcNetwork() == 0) {
-                Json written = writtenJson();
-                EXPECT_TRUE(written) << "leaf " << leaf.back() << " variant " << variant << ": "
-                                     << writtenText().substr(0, 200);
+            if (set_bmcNetwork() != 0)
+                continue;
+            Json written = writtenJson();
+            EXPECT_TRUE(written) << "leaf " << leaf.back() << " variant " << variant << ": "
+                                 << writtenText().substr(0, 200);
+            json_object* back = memberAt(written.get(), leaf);
+            if (!taken || back == nullptr || isChoice(leaf.back()))
+                continue;  // not written (read-only, or not in this layout)
+            // What the BMC held goes back as it was, never cut or clamped.
+            json_object* before = memberAt(originalRoot.get(), leaf);
+            if (variant == 0 && json_object_is_type(before, json_type_string)) {
+                EXPECT_EQ(json_object_get_string(back), longText) << "leaf " << leaf.back();
+            }
+            if (variant == 2 && json_object_is_type(before, json_type_int)) {
+                EXPECT_EQ(json_object_get_int64(back), -2147483649LL) << "leaf " << leaf.back();
             }
         }
     }

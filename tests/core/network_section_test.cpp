@@ -340,6 +340,26 @@ TEST_F(NetworkFixture, UnusableBmcListsFallBackToThePageList)
     EXPECT_EQ(set_bmcNetProp(&prop, 0), -1);
 }
 
+TEST_F(NetworkFixture, BmcListWithoutKnownKeywordsKeepsTheSettingAndSavesTheRest)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    edit([](json_object* root) {
+        setSupportList(root, conTypeArray({"FASTEST", "2500MFULL"}));
+        setBasic(root, "CONTYPE", json_object_new_string("2500MFULL"));
+    });
+    BmcNetProp prop{};
+    ASSERT_EQ(get_bmcNetProp(&prop, 1), 0);
+    EXPECT_EQ(prop.defaultConTypes, 0);
+    EXPECT_STREQ(prop.conTypes[0].keyword, "") << "nothing of the table to offer";
+
+    put(prop.hostName, "saved-anyway");
+    ASSERT_EQ(set_bmcNetProp(&prop, 1), 0);
+    Json root = parsed();
+    EXPECT_EQ(textAt(network(root.get()), {"BASIC", "CONTYPE"}), "2500MFULL");
+    EXPECT_EQ(textAt(network(root.get()), {"BASIC", "HOSTNAME"}), "saved-anyway");
+    EXPECT_THAT(log(), HasSubstr("set_bmcNetProp no speed/duplex choice offered : connection type 2500MFULL kept"));
+}
+
 TEST_F(NetworkFixture, PescaPageListHasTheGigabitSpeeds)
 {
     ASSERT_NO_FATAL_FAILURE(start("pesca", "0700"));
@@ -617,7 +637,12 @@ TEST_F(NetworkFixture, ServicePortsAsTexts)
     BmcNetSrvc service{};
     ASSERT_EQ(get_bmcNetSrvc(&service, 1), 0);
     EXPECT_STREQ(service.httpPort, "65535");
-    EXPECT_STREQ(service.httpsPort, "12345") << "cut to 5 characters";
+    EXPECT_STREQ(service.httpsPort, "") << "six digits are shown empty, not cut to 12345";
+    EXPECT_THAT(log(), HasSubstr("HTTPS port 123456 does not fit the page's 5 digits"));
+
+    // Written back untouched, the port stays as the BMC holds it.
+    ASSERT_EQ(set_bmcNetSrvc(&service, 1), 0);
+    EXPECT_EQ(textAt(parsed().get(), {"NETWORKCONFIG", "SERVICE", "HTTPS", "PORT"}), "123456");
 
     put(service.httpPort, "abc");
     put(service.httpsPort, " 8443");
@@ -655,12 +680,13 @@ TEST_F(NetworkFixture, TextsAreEscapedInTheDocument)
     expectSame(back, r, true);
 }
 
-TEST_F(NetworkFixture, LongTextsAreCutToTheirFields)
+TEST_F(NetworkFixture, LongTextsAreCutToTheirFieldsAndWrittenBackWhole)
 {
     ASSERT_NO_FATAL_FAILURE(start("standard"));
     const std::string longName(300, 'h');
     edit([&](json_object* root) {
         setBasic(root, "HOSTNAME", json_object_new_string(longName.c_str()));
+        setBasic(root, "DOMAINNAME", json_object_new_string(longName.c_str()));
         setBasic(root, "IPADDR", json_object_new_string("1234567890.1234567890"));
     });
     BmcNetProp prop{};
@@ -671,8 +697,13 @@ TEST_F(NetworkFixture, LongTextsAreCutToTheirFields)
     // A record field without its NUL is read only within its width.
     prop.staticIp = 1;
     std::memset(prop.ipAddress, '7', sizeof prop.ipAddress);
+    put(prop.domainName, "changed.test");
     ASSERT_EQ(set_bmcNetProp(&prop, 1), 0);
-    EXPECT_EQ(textAt(network(parsed().get()), {"BASIC", "IPADDR"}), std::string(15, '7'));
+    Json root = parsed();
+    EXPECT_EQ(textAt(network(root.get()), {"BASIC", "IPADDR"}), std::string(15, '7'));
+    EXPECT_EQ(textAt(network(root.get()), {"BASIC", "DOMAINNAME"}), "changed.test");
+    // The host name the page showed cut and left alone goes back whole.
+    EXPECT_EQ(textAt(network(root.get()), {"BASIC", "HOSTNAME"}), longName);
 }
 
 } // namespace

@@ -111,6 +111,61 @@ TEST_F(OrvisTest, PasswordIsNotSentWhenEnablingTheUserFails)
     EXPECT_GE(passwordRequests, 1);
 }
 
+// The BMC enables the user but refuses its password: the user is switched
+// off again, so that no enabled account with its old password stays behind.
+TEST_F(OrvisTest, UserIsDisabledAgainWhenThePasswordIsRefused)
+{
+    // Forwards to the simulated BMC, refusing only Set User Password's
+    // set-password operation (and, when asked, the disable operation too).
+    bool refuseDisable = false;
+    std::vector<Bytes> passwordRequests;
+    serve([&](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        const bool passwordRequest = request.size() >= 4 && request[0] == 0x18 && request[1] == 0x47;
+        if (passwordRequest) {
+            passwordRequests.emplace_back(request.begin(), request.end());
+        }
+        if (passwordRequest && (request[3] == 0x02 || (refuseDisable && request[3] == 0x00))) {
+            response = {0x1C, 0x47, 0xCC};
+            return true;
+        }
+        return bmc_->handle(code, request, response);
+    });
+    for (const bool disableRefused : {false, true}) {
+        refuseDisable = disableRefused;
+        bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& state) {
+            sim::SimUser& agent = state.ext<sim::UserTable>().users[10];
+            agent.enabled = false;
+            agent.password = "old";
+        });
+        passwordRequests.clear();
+        EXPECT_EQ(set_UserPassword(10, "holvi"), -1);
+        EXPECT_EQ(user(10).password, "old");
+        EXPECT_EQ(user(10).enabled, disableRefused) << "disable refused: " << disableRefused;
+        // Enable, then set (repeated by the command core), then disable.
+        const std::vector<Bytes>& sent = passwordRequests;
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent.front(), padded({0x18, 0x47, 0x0A, 0x01}, ""));
+        EXPECT_EQ(sent[1], padded({0x18, 0x47, 0x0A, 0x02}, "holvi"));
+        if (!disableRefused) {
+            EXPECT_EQ(sent.back(), padded({0x18, 0x47, 0x0A, 0x00}, ""));
+        }
+    }
+    EXPECT_EQ(logCount("set_UserPassword error : password not set, user 10 disabled again"), 1);
+    EXPECT_EQ(logCount("set_UserPassword error : password not set, user 10 could not be disabled again"), 1);
+
+    // set_OrvisMng stops there: no payload access, user 1 untouched.
+    bmc_->clearExchanges();
+    refuseDisable = false;
+    passwordRequests.clear();
+    const OrvisMngAccount record = account("holvi");
+    EXPECT_EQ(set_OrvisMng(&record), -1);
+    EXPECT_FALSE(user(10).enabled);
+    EXPECT_TRUE(user(1).enabled);
+    for (const Bytes& r : userRequests()) {
+        EXPECT_NE(r[1], 0x4C);
+    }
+}
+
 TEST_F(OrvisTest, RefusesWhatDoesNotFitTheRequestsWithoutSending)
 {
     EXPECT_EQ(set_UserName(10, "ABCDEFGHIJKLMNOPQ"), -1);   // 17 characters

@@ -2,8 +2,10 @@
 // The set-up the core test fixtures share: a temporary folder per test for
 // the registry store (CORVANE_REGISTRY), the lock folder (CORVANE_LOCK_DIR)
 // and the core log "BMC_Access.txt"; the virtual clock; and a simulated BMC
-// in process behind the process's endpoint. Each fixture adds its own state
-// on top (core log file, fresh core state, registry values, helpers).
+// in process behind the process's endpoint; and the core library's
+// process-wide state reset before and after each test (resetCoreState, which
+// also runs the resets the section holders registered). Each fixture adds
+// its own state on top (core log file, registry values, helpers).
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include "common/core_state.h"
 #include "host/clock.h"
 #include "sim/bmc.h"
 
@@ -40,6 +43,7 @@ protected:
         fs::create_directories(dir_ / "locks");
         ::setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
         ::setenv("CORVANE_LOCK_DIR", (dir_ / "locks").c_str(), 1);
+        corvane::resetCoreState();
     }
 
     // The simulator first, then the environment and the folder.
@@ -47,6 +51,7 @@ protected:
     {
         scope_.reset();
         bmc_.reset();
+        corvane::resetCoreState();
         ::unsetenv("CORVANE_REGISTRY");
         ::unsetenv("CORVANE_LOCK_DIR");
         std::filesystem::remove_all(dir_);

@@ -1,5 +1,7 @@
 // The in-process endpoint, the choice of the process's endpoint, the
 // watchdog on that endpoint, and the failure log line.
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "host/devices.h"
@@ -27,11 +29,12 @@ struct Recorded {
 struct RecordingBmc {
     std::vector<Recorded> requests;
     uint8_t completionCode = 0x00;
+    bool answers = true;
     host::InProcessEndpoint endpoint{[this](uint32_t code, std::span<const uint8_t> request,
                                             std::vector<uint8_t>& response) {
         requests.push_back({code, {request.begin(), request.end()}});
         response = {request[0], request[1], completionCode};
-        return true;
+        return answers;
     }};
 };
 
@@ -136,7 +139,7 @@ TEST(IpmiEndpointLog, FailuresReachTheAccessLogWhenDebugModeIsOn)
     EXPECT_NE(log.find(" : [ERROR] " + host::ipmiLastError() + "\n"), std::string::npos) << log;
 }
 
-TEST(WatchdogDevice, SendsSetAndResetAndChecksTheCompletionCode)
+TEST(WatchdogDevice, SendsSetAndResetAndReportsWhatEachCallDid)
 {
     RecordingBmc bmc;
     EndpointScope scope(&bmc.endpoint);
@@ -144,16 +147,32 @@ TEST(WatchdogDevice, SendsSetAndResetAndChecksTheCompletionCode)
     ASSERT_TRUE(watchdog);
 
     const std::array<uint8_t, 6> timer{0x04, 0x01, 0x00, 0x3E, 0x2C, 0x01};
-    EXPECT_TRUE(watchdog->setTimer(timer));
-    EXPECT_TRUE(watchdog->resetTimer());
+    for (const host::WatchdogCall& call : {watchdog->setTimer(timer), watchdog->resetTimer()}) {
+        EXPECT_TRUE(call.ok);
+        EXPECT_EQ(call.bytesReturned, 1u);  // the completion code
+        EXPECT_EQ(call.error, 0);
+        EXPECT_EQ(call.failure, "");
+    }
     ASSERT_EQ(bmc.requests.size(), 2u);
     EXPECT_EQ(bmc.requests[0].code, host::kIpmiRequestDefault);
     EXPECT_EQ(bmc.requests[0].request, (std::vector<uint8_t>{0x18, 0x24, 0x04, 0x01, 0x00, 0x3E, 0x2C, 0x01}));
     EXPECT_EQ(bmc.requests[1].request, (std::vector<uint8_t>{0x18, 0x22}));
 
     bmc.completionCode = 0xC1;
-    EXPECT_FALSE(watchdog->setTimer(timer));
-    EXPECT_FALSE(watchdog->resetTimer());
+    for (const host::WatchdogCall& call : {watchdog->setTimer(timer), watchdog->resetTimer()}) {
+        EXPECT_FALSE(call.ok);
+        EXPECT_EQ(call.bytesReturned, 1u);
+        EXPECT_EQ(call.error, EIO);
+        EXPECT_EQ(call.failure, "completion code C1");
+    }
+
+    bmc.answers = false;
+    const host::WatchdogCall unanswered = watchdog->setTimer(timer);
+    EXPECT_FALSE(unanswered.ok);
+    EXPECT_EQ(unanswered.bytesReturned, 0u);
+    EXPECT_EQ(unanswered.error, EIO);
+    EXPECT_EQ(unanswered.failure, host::ipmiLastError());
+    EXPECT_NE(unanswered.failure.find("no answer"), std::string::npos) << unanswered.failure;
 
     bmc.endpoint.setAvailable(false);
     EXPECT_FALSE(host::WatchdogDevice::open());

@@ -60,7 +60,7 @@ TEST(AccessLog, ValuesLongerThanTheirBufferAreRefused)
 {
     TempDir dir;
     ScopedEnv env("CORVANE_REGISTRY", dir / "registry");
-    const std::string fits = "/" + std::string(258, 'p');  // 259 characters + NUL = 260 bytes
+    const std::string fits = "/" + std::string(298, 'p');  // the longest installation folder
     writeStore(dir / "registry", "1", fits);
     EXPECT_EQ(host::accessLogPathFromRegistry(), fits + "/logs/BMC_Access.txt");
     writeStore(dir / "registry", "1", fits + "p");

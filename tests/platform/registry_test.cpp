@@ -208,3 +208,29 @@ TEST(RegistryStore, ProcessStoreFollowsTheEnvironment)
     testsupport::ScopedEnv env("CORVANE_REGISTRY", std::nullopt);
     EXPECT_EQ(host::registry().filePath(), "/etc/corvane/registry");
 }
+
+TEST(InstallFolder, ReadFromPathNameWithinItsBound)
+{
+    TempDir dir;
+    testsupport::ScopedEnv env("CORVANE_REGISTRY", dir / "registry");
+    std::string folder = "stale";
+    EXPECT_EQ(host::installFolder(folder), RegStatus::KeyNotFound);  // no store at all
+    EXPECT_EQ(folder, "");
+
+    RegistryStore store(dir / "registry");
+    ASSERT_EQ(store.createKey(host::kCorvaneKey), RegStatus::Ok);
+    EXPECT_EQ(host::installFolder(folder), RegStatus::ValueNotFound);
+
+    const std::string longest = "/" + std::string(host::kMaxInstallFolder - 1, 'f');
+    ASSERT_EQ(store.writeString(host::kCorvaneKey, "PathName", longest), RegStatus::Ok);
+    EXPECT_EQ(host::installFolder(folder), RegStatus::Ok);
+    EXPECT_EQ(folder, longest);
+
+    // One character more is refused, not cut.
+    ASSERT_EQ(store.writeString(host::kCorvaneKey, "PathName", longest + "f"), RegStatus::Ok);
+    EXPECT_EQ(host::installFolder(folder), RegStatus::MoreData);
+    EXPECT_EQ(folder, "");
+
+    writeFile(dir / "registry", "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=/opt\n");
+    EXPECT_EQ(host::installFolder(folder), RegStatus::Malformed);
+}

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "host/devices.h"
+#include "host/version.h"
 #include "host/system_info.h"
 #include "support.h"
 
@@ -20,6 +21,32 @@ TEST(LinuxSystemInfo, ReadsDmiFieldsBelowItsRoot)
     EXPECT_EQ(info.dmiField("product_name"), std::nullopt);  // empty: not known
     EXPECT_EQ(info.dmiField("product_serial"), std::nullopt);
     EXPECT_EQ(info.dmiField("../../../../secret"), std::nullopt);
+}
+
+TEST(LinuxSystemInfo, AStandInDmiFolderIsUsedOnlyWhenNamed)
+{
+    TempDir standIn;
+    writeFile(standIn / "bios_version", "D1.04.2\n");
+    writeFile(standIn / "product_name", "Demo Server\n");
+    writeFile(standIn / "secret", "not DMI");
+    {
+        ScopedEnv named(host::kDmiFolderVariable, standIn.path());
+        host::LinuxSystemInfo info = host::LinuxSystemInfo::forThisHost();
+        EXPECT_EQ(info.dmiField("bios_version"), "D1.04.2");
+        EXPECT_EQ(info.dmiField("product_name"), "Demo Server");
+        EXPECT_EQ(info.dmiField("product_serial"), std::nullopt);
+        EXPECT_EQ(info.dmiField("../" + standIn.path().substr(standIn.path().rfind('/') + 1) + "/secret"),
+                  std::nullopt);
+        // Only the DMI data is stood in for: the operating system is this one.
+        EXPECT_EQ(info.osName(), host::LinuxSystemInfo("/").osName());
+    }
+    // Unset or empty: the host's own /sys/class/dmi/id.
+    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+        ScopedEnv unset(host::kDmiFolderVariable, value);
+        EXPECT_EQ(host::LinuxSystemInfo::forThisHost().dmiField("bios_version"),
+                  host::LinuxSystemInfo("/").dmiField("bios_version"));
+        EXPECT_NE(host::LinuxSystemInfo::forThisHost().dmiField("bios_version"), "D1.04.2");
+    }
 }
 
 TEST(LinuxSystemInfo, OsNameFromOsRelease)

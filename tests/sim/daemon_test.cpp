@@ -49,10 +49,15 @@ struct TempDir {
 };
 
 // The daemon as a child process; always stopped at the end of the test.
+// With a descriptor limit it starts under that RLIMIT_NOFILE.
 class Daemon {
 public:
-    Daemon(const fs::path& dir, std::vector<std::string> args) : out_(dir / "out.txt"), err_(dir / "err.txt") {
+    Daemon(const fs::path& dir, std::vector<std::string> args, int descriptorLimit = 0)
+        : out_(dir / "out.txt"), err_(dir / "err.txt") {
         std::vector<std::string> argv{BMCSIM_PATH};
+        if (descriptorLimit > 0)
+            argv = {"/bin/sh", "-c", "ulimit -n " + std::to_string(descriptorLimit) + " && exec \"$0\" \"$@\"",
+                    BMCSIM_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
         for (auto& a : argv) raw.push_back(a.data());
@@ -61,7 +66,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, BMCSIM_PATH, &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
 
@@ -169,6 +174,28 @@ TEST(Daemon, ConfigurationIsKeptInTheStateFolderAcrossRestarts) {
     Daemon other(dir.path, {"--profile", "standard", "--socket", socket, "--state", state});
     EXPECT_EQ(other.waitExit(), 1);
     EXPECT_NE(other.err().find("holds the state of profile \"dyad\""), std::string::npos) << other.err();
+}
+
+TEST(Daemon, AStateFileThatIsNotJsonIsReportedAndNotOverwritten) {
+    TempDir dir;
+    const std::string socket = (dir.path / "bmc.sock").string();
+    const fs::path state = dir.path / "state";
+    fs::create_directories(state / "module0");
+    std::ofstream(state / "profile") << "standard\n";
+    const std::string damaged = "{ \"BASICCONFIG\" : { \"READONLY\" : 1, \"DELAYTIME\" : inf } }\n";
+    std::ofstream(state / "module0" / "section-0.json") << damaged;
+
+    Daemon daemon(dir.path, {"--socket", socket, "--state", state.string()});
+    ASSERT_TRUE(daemon.waitReady()) << daemon.err();
+    EXPECT_NE(daemon.err().find("section-0.json is not valid JSON; writes of section 0 are refused"),
+              std::string::npos)
+        << daemon.err();
+    host::UnixSocketEndpoint endpoint(socket, 2000);
+    Transact tx = overEndpoint(endpoint);
+    EXPECT_EQ(writeSection(tx, 0, "{ \"BASICCONFIG\" : { \"DELAYTIME\" : 45 } }").finalState, 2);
+    EXPECT_EQ(writeSection(tx, 2, "{ \"NETWORKCONFIG\" : { } }").finalState, 0);  // the others are fine
+    EXPECT_EQ(daemon.stop(), 0);
+    EXPECT_EQ(readFile(state / "module0" / "section-0.json"), damaged);
 }
 
 TEST(Daemon, BadArgumentsAreRefusedWithAMessage) {
@@ -323,6 +350,59 @@ TEST(Daemon, ServesSeveralClientsAtOnceWithFaultsAndATraceOfEveryExchange) {
     EXPECT_NE(lines.find("conn 2" + pid + " code 12345678 req 18 01 -> no answer"), std::string::npos) << lines;
     EXPECT_NE(lines.find("conn 3 dropped (bad frame)"), std::string::npos) << lines;
     EXPECT_NE(lines.find("conn 1" + pid + " code 810C3C44 req 18 01 -> rsp"), std::string::npos) << lines;
+}
+
+// Counts the lines of `text` that contain `part`.
+size_t linesWith(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
+TEST(Daemon, OutOfDescriptorsItPausesAcceptingAndKeepsServingItsClients) {
+    TempDir dir;
+    const std::string socket = (dir.path / "bmc.sock").string();
+    const std::string trace = (dir.path / "trace.txt").string();
+    const auto started = std::chrono::steady_clock::now();
+    Daemon daemon(dir.path, {"--socket", socket, "--trace-file", trace}, 24);
+    ASSERT_TRUE(daemon.waitReady()) << daemon.err();
+
+    // More clients than the daemon has descriptors left: the rest wait in
+    // the listen queue.
+    std::vector<std::unique_ptr<RawClient>> clients;
+    for (int i = 0; i < 30; ++i) {
+        clients.push_back(std::make_unique<RawClient>(socket));
+        ASSERT_TRUE(clients.back()->connected);
+    }
+    for (int i = 0; i < 500 && readFile(trace).find("accept paused") == std::string::npos; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const size_t accepted = linesWith(readFile(trace), " open pid ");
+    ASSERT_GT(accepted, 1u) << readFile(trace);
+    ASSERT_LT(accepted, clients.size());
+    EXPECT_NE(daemon.err().find("cannot accept a client: Too many open files"), std::string::npos) << daemon.err();
+
+    // The connected clients are served meanwhile.
+    for (size_t i = 0; i < accepted; ++i) {
+        clients[i]->sendFrame(kDefault, {0x18, 0x01});
+        auto answer = clients[i]->receive();
+        ASSERT_TRUE(answer) << i;
+        EXPECT_EQ(answer->size(), 19u);
+    }
+    // A client that closes makes room for the next one waiting.
+    clients[0].reset();
+    clients[accepted]->sendFrame(kDefault, {0x18, 0x01});
+    auto answer = clients[accepted]->receive();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->size(), 19u);
+    EXPECT_EQ(daemon.stop(), 0);
+
+    // While paused the daemon tried again a few times a second, not in a
+    // loop at full speed.
+    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - started).count();
+    const size_t attempts = linesWith(readFile(trace), "accept paused: Too many open files");
+    EXPECT_GE(attempts, 1u);
+    EXPECT_LE(attempts, 4u + static_cast<size_t>(elapsedMs) / 100) << elapsedMs << " ms";
 }
 
 }  // namespace

@@ -1,12 +1,28 @@
 // The configuration transfer state machine of the simulated BMC.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "host/clock.h"
+#include "json_doc.h"
 #include "sim_client.h"
 
 namespace {
 
 using namespace simtest;
+
+// A temporary folder, removed at the end.
+struct TempDir {
+    TempDir() {
+        char pattern[] = "/tmp/bmcsim-transfer-XXXXXX";
+        path = ::mkdtemp(pattern);
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
 
 std::unique_ptr<sim::Bmc> makeBmc(sim::Options options = {}) {
     std::string error;
@@ -157,7 +173,12 @@ TEST(Transfer, CompletionPollAppliesAfterTheConfiguredPolls) {
 }
 
 TEST(Transfer, ADocumentThatIsNoJsonObjectFailsAndChangesNothing) {
-    for (const char* bad : {"", "{ \"BASICCONFIG\" : { ", "{ \"A\" : 1 } trailing", "[ 1, 2 ]", "\"text\""}) {
+    for (const char* bad : {"", "{ \"BASICCONFIG\" : { ", "{ \"A\" : 1 } trailing", "[ 1, 2 ]", "\"text\"",
+                            // Numbers the BMC could not store as JSON, or not as written.
+                            "{ \"BASICCONFIG\" : { \"POWEROPTION\" : { \"DELAYTIME\" : 1e999 } } }",
+                            "{ \"BASICCONFIG\" : { \"LIST\" : [ 1, -1e999 ] } }", "{ \"A\" : NaN }",
+                            "{ \"A\" : -Infinity }", "{ \"A\" : 99999999999999999999 }",
+                            "{ \"A\" : -99999999999999999999 }"}) {
         SCOPED_TRACE(bad);
         auto bmc = makeBmc();
         auto tx = inProcess(*bmc);
@@ -165,6 +186,51 @@ TEST(Transfer, ADocumentThatIsNoJsonObjectFailsAndChangesNothing) {
         WriteOutcome write = writeSection(tx, 0, bad);
         EXPECT_EQ(write.finalState, 2);
         EXPECT_EQ(bmc->document(0), before);
+    }
+}
+
+TEST(Transfer, WhatIsStoredStaysStrictJsonAcrossARestart) {
+    TempDir state;
+    sim::Options options;
+    options.stateDir = state.path;
+    {
+        auto bmc = makeBmc(options);
+        auto tx = inProcess(*bmc);
+        EXPECT_EQ(writeSection(tx, 0, "{ \"BASICCONFIG\" : { \"POWEROPTION\" : { \"DELAYTIME\" : 1e999 } } }")
+                      .finalState,
+                  2);
+        // Numbers at the edges of 64 bits are kept exactly through a merge.
+        EXPECT_EQ(writeSection(tx, 0, "{ \"BASICCONFIG\" : { \"BIG\" : 18446744073709551614, \"SMALL\" : "
+                                      "-9223372036854775807, \"REAL\" : 1.5e300 } }")
+                      .finalState,
+                  0);
+    }
+    auto bmc = makeBmc(options);
+    auto tx = inProcess(*bmc);
+    ReadOutcome read = readSection(tx, 0);
+    ASSERT_TRUE(read.ok);
+    json_object* strict = sim::json::parse(read.text);
+    ASSERT_NE(strict, nullptr) << read.text;
+    json_object_put(strict);
+    EXPECT_NE(read.text.find("\"BIG\" : 18446744073709551614,"), std::string::npos) << read.text;
+    EXPECT_NE(read.text.find("\"SMALL\" : -9223372036854775807,"), std::string::npos);
+    Json stored(read.text);
+    EXPECT_EQ(json_object_get_double(stored.at("BASICCONFIG/REAL")), 1.5e300);
+    EXPECT_EQ(json_object_get_int(stored.at("BASICCONFIG/POWEROPTION/DELAYTIME")), 45);
+}
+
+TEST(Transfer, AStoredDocumentThatIsNotStrictJsonIsNotReplacedByAWrite) {
+    // A trailing comma and a NaN: lenient parsers take them, the BMC's merge
+    // does not, and replacing the document would lose its read-only members.
+    for (const char* stored : {"{ \"BASICCONFIG\" : { \"READONLY\" : 1, \"DELAYTIME\" : 45, } }",
+                               "{ \"BASICCONFIG\" : { \"READONLY\" : NaN, \"DELAYTIME\" : 45 } }",
+                               "[ { \"BASICCONFIG\" : { } } ]"}) {
+        SCOPED_TRACE(stored);
+        auto bmc = makeBmc();
+        auto tx = inProcess(*bmc);
+        bmc->setDocument(0, stored);
+        EXPECT_EQ(writeSection(tx, 0, "{ \"BASICCONFIG\" : { \"DELAYTIME\" : 60 } }").finalState, 2);
+        EXPECT_EQ(bmc->document(0), stored);
     }
 }
 

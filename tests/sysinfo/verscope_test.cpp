@@ -65,6 +65,7 @@ protected:
         fs::create_directories(dir_ / "logs");
         setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
         host::setSystemInfo(&info_);
+        verscope::reloadAccessLog();
     }
     void TearDown() override
     {
@@ -72,6 +73,7 @@ protected:
         verscope::setSmbiosQuery({});
         host::setSystemInfo(nullptr);
         unsetenv("CORVANE_REGISTRY");
+        verscope::reloadAccessLog();
         fs::remove_all(dir_);
     }
 
@@ -81,6 +83,7 @@ protected:
         ASSERT_EQ(store.createKey(host::kCorvaneKey), host::RegStatus::Ok);
         ASSERT_EQ(store.writeString(host::kCorvaneKey, "PathName", dir_.string()), host::RegStatus::Ok);
         ASSERT_EQ(store.writeString(host::kCorvaneKey, "DebugMode", "1"), host::RegStatus::Ok);
+        verscope::reloadAccessLog();  // the library reads the switch when it is loaded
     }
     std::string accessLog() const
     {
@@ -291,7 +294,7 @@ TEST_F(VerscopeTest, ProductNameAndSerialNumberFailuresAndTheirLogLines)
     }
 }
 
-TEST_F(VerscopeTest, AccessLogOnlyWhenDebugModeIsOne)
+TEST_F(VerscopeTest, AccessLogOnlyWhenDebugModeIsOneAtLoad)
 {
     info_.dmi["product_name"] = "Server X100";
     char buffer[32];
@@ -301,13 +304,25 @@ TEST_F(VerscopeTest, AccessLogOnlyWhenDebugModeIsOne)
 
     enableAccessLog();
     ASSERT_EQ(host::registry().writeString(host::kCorvaneKey, "DebugMode", "0"), host::RegStatus::Ok);
+    verscope::reloadAccessLog();
     ASSERT_EQ(getProductName(buffer, sizeof buffer), 0);
     EXPECT_FALSE(fs::exists(dir_ / "logs" / "BMC_Access.txt"));
 
+    // The switch is read at load, not for every line: turning it on later
+    // changes nothing until the library reads its settings again.
     ASSERT_EQ(host::registry().writeString(host::kCorvaneKey, "DebugMode", "1"), host::RegStatus::Ok);
+    ASSERT_EQ(getProductName(buffer, sizeof buffer), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "logs" / "BMC_Access.txt"));
+
+    verscope::reloadAccessLog();
     ASSERT_EQ(getProductName(buffer, sizeof buffer), 0);
     const std::string log = accessLog();
     EXPECT_NE(log.find(" : == getWin32_ComputerSystemProduct () success end!! ==\n"), std::string::npos);
+
+    // Nor does turning it off stop the log of a loaded library.
+    ASSERT_EQ(host::registry().writeString(host::kCorvaneKey, "DebugMode", "0"), host::RegStatus::Ok);
+    ASSERT_EQ(getProductName(buffer, sizeof buffer), 0);
+    EXPECT_GT(accessLog().size(), log.size());
 }
 
 } // namespace

@@ -84,6 +84,52 @@ void craftArchive(const std::string& path, const std::vector<std::pair<std::stri
     ASSERT_EQ(zip_close(zip), 0);
 }
 
+// The members of an archive as its bytes hold them, for rewriting what an
+// honest writer would not write: each member's declared size and name, in its
+// local header and in the central directory.
+class RawArchive {
+public:
+    explicit RawArchive(std::string path) : path_(std::move(path)), bytes_(readFile(path_)) {}
+    ~RawArchive() { writeFile(path_, bytes_); }
+
+    void declareSize(size_t member, uint32_t size)
+    {
+        put32(local(member) + 22, size);
+        put32(central(member) + 24, size);
+    }
+    // A new name of the same length.
+    void rename(size_t member, const std::string& name)
+    {
+        ASSERT_EQ(get16(local(member) + 26), name.size());
+        bytes_.replace(local(member) + 30, name.size(), name);
+        bytes_.replace(central(member) + 46, name.size(), name);
+    }
+
+private:
+    uint32_t get16(size_t at) const
+    {
+        return static_cast<uint8_t>(bytes_[at]) | static_cast<uint8_t>(bytes_[at + 1]) << 8;
+    }
+    uint32_t get32(size_t at) const { return get16(at) | get16(at + 2) << 16; }
+    void put32(size_t at, uint32_t value)
+    {
+        for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>(value >> (8 * i));
+    }
+    size_t central(size_t member) const
+    {
+        const size_t end = bytes_.size() - 22;  // no archive comment
+        EXPECT_EQ(get32(end), 0x06054b50u);
+        size_t at = get32(end + 16);
+        for (size_t i = 0; i < member; ++i) at += 46 + get16(at + 28) + get16(at + 30) + get16(at + 32);
+        EXPECT_EQ(get32(at), 0x02014b50u);
+        return at;
+    }
+    size_t local(size_t member) const { return get32(central(member) + 42); }
+
+    std::string path_;
+    std::string bytes_;
+};
+
 struct Folders {
     TempDir root;
     std::string staging = root / "temp";
@@ -207,5 +253,115 @@ TEST(ArchiveTools, MissingInputsAndBadArgumentsFailClearly)
         ToolRun run = runTool(program, args, f.staging);
         EXPECT_NE(run.status, 0);
         EXPECT_NE(run.errors.find("usage: "), std::string::npos) << run.errors;
+    }
+}
+
+TEST(ArchiveTools, NamesThatWouldBeWrittenTwiceRefuseTheArchiveBeforeAnyWrite)
+{
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> members;
+        std::string renameSecondTo;  // a raw duplicate, which libzip will not write
+        const char* message;
+    };
+    const Case cases[] = {
+        {{{"_corvane_zip", "0"}, {"network0.json", "first"}, {"network1.json", "second"}}, "network0.json",
+         "it holds \"network0.json\" twice"},
+        {{{"network0.json", "first"}, {"./network0.json", "second"}}, "", "it holds \"network0.json\" twice"},
+        {{{"sub//x.dat", "first"}, {"sub/./x.dat", "second"}}, "", "it holds \"sub/x.dat\" twice"},
+        {{{"sub", "a file"}, {"sub/x.dat", "in a folder"}}, "", "it holds \"sub\" as a file and as a folder"},
+        {{{"sub/", ""}, {"other", "x"}, {"sub", "a file"}}, "", "it holds \"sub\" twice"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Folders f;
+        craftArchive(f.archive, c.members);
+        if (!c.renameSecondTo.empty()) RawArchive(f.archive).rename(2, c.renameSecondTo);
+        writeFile(f.target + "/network0.json", "kept");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"-x", "-o", f.archive}, std::vector<std::string>{"-x", f.archive},
+              std::vector<std::string>{"-x", "-o", f.archive, c.members[0].first}}) {
+            ToolRun unz = runTool(CORVUNZ_PATH, args, f.target);
+            EXPECT_EQ(unz.status, 1);
+            EXPECT_NE(unz.errors.find(c.message), std::string::npos) << unz.errors;
+            EXPECT_EQ(folderEntries(f.target), std::vector<std::string>{"network0.json"});
+            EXPECT_EQ(readFile(f.target + "/network0.json"), "kept");
+        }
+    }
+}
+
+TEST(ArchiveTools, DeclaredSizesOrMemberCountsBeyondTheBoundsRefuseTheArchiveBeforeAnyWrite)
+{
+    constexpr uint32_t kMiB = 1024 * 1024;
+    struct Case {
+        std::vector<uint32_t> declared;  // per member
+        std::vector<std::string> selected;
+        const char* message;             // nullptr: extracted
+    };
+    // 0: the member's true size (4 bytes). Only the chosen members count.
+    const Case cases[] = {
+        {{128 * kMiB + 1, 0}, {}, "refusing member \"m0\": 134217729 bytes, more than the 134217728 bytes"},
+        {{0, 128 * kMiB + 1}, {"m0", "m1"}, "refusing member \"m1\": 134217729 bytes"},
+        {{0, 100 * kMiB, 100 * kMiB, 100 * kMiB}, {}, "more than the 268435456 bytes an extraction may write"},
+        {{0, 128 * kMiB + 1, 200 * kMiB}, {"m0"}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message ? c.message : "within the bounds");
+        Folders f;
+        std::vector<std::pair<std::string, std::string>> members;
+        for (size_t i = 0; i < c.declared.size(); ++i) members.emplace_back("m" + std::to_string(i), "data");
+        craftArchive(f.archive, members);
+        {
+            RawArchive raw(f.archive);
+            for (size_t i = 0; i < c.declared.size(); ++i)
+                if (c.declared[i]) raw.declareSize(i, c.declared[i]);
+        }
+        std::vector<std::string> args{"-x", "-o", f.archive};
+        args.insert(args.end(), c.selected.begin(), c.selected.end());
+        ToolRun unz = runTool(CORVUNZ_PATH, args, f.target);
+        if (c.message) {
+            EXPECT_EQ(unz.status, 1);
+            EXPECT_NE(unz.errors.find(c.message), std::string::npos) << unz.errors;
+            EXPECT_TRUE(folderEntries(f.target).empty());
+        } else {
+            EXPECT_EQ(unz.status, 0) << unz.errors;
+            EXPECT_EQ(folderEntries(f.target), std::vector<std::string>{"m0"});
+            EXPECT_EQ(readFile(f.target + "/m0"), "data");
+        }
+    }
+
+    // More members than a backup set could ever hold.
+    Folders f;
+    std::vector<std::pair<std::string, std::string>> many;
+    for (int i = 0; i < 1025; ++i) many.emplace_back("m" + std::to_string(i), "");
+    craftArchive(f.archive, many);
+    ToolRun unz = runTool(CORVUNZ_PATH, {"-x", "-o", f.archive}, f.target);
+    EXPECT_EQ(unz.status, 1);
+    EXPECT_NE(unz.errors.find("it holds 1025 members, more than 1024"), std::string::npos) << unz.errors;
+    EXPECT_TRUE(folderEntries(f.target).empty());
+
+    TempDir folder;
+    const std::string usage = runTool(CORVUNZ_PATH, {}, folder.path()).errors;
+    EXPECT_NE(usage.find("more than 1024\n  members, a name twice, a member of more than 128 MiB or more than 256 MiB"),
+              std::string::npos)
+        << usage;
+}
+
+TEST(ArchiveTools, AMemberWhoseDataRunsPastItsDeclaredSizeIsStoppedAndRemoved)
+{
+    for (bool overwrite : {false, true}) {
+        SCOPED_TRACE(overwrite);
+        Folders f;
+        // 1 MiB of zeros packs into about a kilobyte: the bomb, declaring 10 bytes.
+        craftArchive(f.archive, {{"_corvane_zip", "0"}, {"bomb.dat", std::string(1024 * 1024, '\0')}});
+        RawArchive(f.archive).declareSize(1, 10);
+        ASSERT_LT(std::filesystem::file_size(f.archive), 4096u);
+        std::vector<std::string> args{"-x", f.archive};
+        if (overwrite) args.insert(args.begin() + 1, "-o");
+        ToolRun unz = runTool(CORVUNZ_PATH, args, f.target);
+        EXPECT_EQ(unz.status, 1);
+        EXPECT_NE(unz.errors.find("cannot extract \"bomb.dat\": its data runs past the 10 bytes it declares"),
+                  std::string::npos)
+            << unz.errors;
+        EXPECT_EQ(folderEntries(f.target), std::vector<std::string>{"_corvane_zip"});  // no partial file
     }
 }

@@ -118,10 +118,22 @@ TEST_F(TransportTest, SmbiosQuery)
     EXPECT_EQ(returned, 256u);
     EXPECT_STREQ(reinterpret_cast<const char*>(&out[84]), "R1.2.3");
 
-    // Nothing known: three attempts, each failure followed by 500 ms, then -3.
+    // The device opens but the request fails (another code, or a record that
+    // ends before the version text): three requests, each failure followed
+    // by 500 ms, then -3.
+    for (const auto& [code, capacity] : {std::pair{0x810B3D44u, 256u}, std::pair{IOCTL_SMBIOS_QUERY, 84u}}) {
+        clock_->clearWaits();
+        EXPECT_EQ(smbiosAccess(code, in, 8, out.data(), capacity, &returned), -3) << std::hex << code;
+        EXPECT_EQ(returned, 0u);
+        EXPECT_EQ(clock_->waits(), (std::vector<uint32_t>{500, 500, 500}));
+    }
+
+    // No DMI data of the BIOS: the device does not open; three opens, 500 ms
+    // apart, then -2.
+    clock_->clearWaits();
     dmi.version.reset();
-    EXPECT_EQ(smbiosAccess(IOCTL_SMBIOS_QUERY, in, 8, out.data(), 256, &returned), -3);
-    EXPECT_EQ(clock_->waits(), (std::vector<uint32_t>{500, 500, 500}));
+    EXPECT_EQ(smbiosAccess(IOCTL_SMBIOS_QUERY, in, 8, out.data(), 256, &returned), -2);
+    EXPECT_EQ(clock_->waits(), (std::vector<uint32_t>{500, 500}));
     host::setSystemInfo(nullptr);
 }
 

@@ -1,7 +1,8 @@
 // corvane-identify: identifies the BMC through the configured IPMI endpoint
 // (CORVANE_IPMI_ENDPOINT or the registry store) and prints what the desktop
-// program would decide from it; with --read SECTION it prints a section
-// document. Useful where there is no display, and against the simulated BMC.
+// program would decide from it, then the host's facts (BIOS version, product
+// name, serial number, operating system); with --read SECTION it prints a
+// section document. Useful where there is no display, and against the simulated BMC.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,6 +15,7 @@
 #include "host/ipmi_endpoint.h"
 #include "host/registry.h"
 #include "host/system_info.h"
+#include "verscope/verscope.h"
 
 namespace {
 
@@ -35,7 +37,8 @@ void usage(std::FILE* out)
     std::fprintf(out,
                  "usage: corvane-identify [--module 0|1] [--read SECTION] [--log FILE]\n"
                  "  Identifies the BMC through the configured IPMI endpoint\n"
-                 "  (CORVANE_IPMI_ENDPOINT, else the registry store, else the kernel device).\n"
+                 "  (CORVANE_IPMI_ENDPOINT, else the registry store, else the kernel device),\n"
+                 "  and prints the host's BIOS version, product name, serial number and system.\n"
                  "  --read SECTION  prints a section document; SECTION is a number or one of\n"
                  "                  ");
     for (const SectionName& s : kSections)
@@ -74,10 +77,33 @@ int parseSection(const char* text)
 // The default core log: the installation folder's logs/BMC_Access.txt.
 std::string defaultLogPath()
 {
-    auto folder = host::registry().readString(host::kCorvaneKey, "PathName");
-    if (!folder || folder->empty())
+    std::string folder;
+    if (host::installFolder(folder) != host::RegStatus::Ok || folder.empty())
         return {};
-    return host::joinPath(host::joinPath(*folder, "logs"), "BMC_Access.txt");
+    return host::joinPath(host::joinPath(folder, "logs"), "BMC_Access.txt");
+}
+
+// The host's own facts, as the program's main menu and configuration report
+// show them.
+void printHostFacts()
+{
+    const struct {
+        const char* name;
+        int32_t (*read)(char*, uint32_t);
+    } facts[] = {
+        {"BIOS version:     ", getBiosVersion},
+        {"Product name:     ", getProductName},
+        {"Serial number:    ", getSerialNumber},
+        {"Operating system: ", getOsVersion},
+    };
+    std::printf("Host:\n");
+    for (const auto& fact : facts) {
+        char text[256] = {};
+        if (fact.read(text, sizeof text) == 0)
+            std::printf("  %s%s\n", fact.name, text);
+        else
+            std::printf("  %s(could not be collected)\n", fact.name);
+    }
 }
 
 } // namespace
@@ -187,5 +213,6 @@ int main(int argc, char** argv)
     };
     for (const auto& f : flags)
         std::printf("  %-26s %d\n", f.name, f.value);
+    printHostFacts();
     return 0;
 }

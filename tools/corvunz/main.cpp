@@ -12,25 +12,45 @@
 // in the folder. Every selected member is checked before the first one is
 // written. Extracted files are owner-readable only (0600: backups hold
 // passwords); folders are 0700.
+//
+// A backup set is a few section files, FRU images and a BIOS NVRAM image, a
+// few megabytes in all; an archive that would unpack to far more is a bomb
+// and is refused before anything is written: at most kMaxMembers members,
+// each name once (also after "./" and "//" are resolved, and no name both a
+// file and a folder), a declared size of at most kMaxMemberBytes per member
+// and kMaxTotalBytes for the members chosen. While writing, a member may not
+// deliver more bytes than it declared (the declared sizes are only a claim):
+// such a member stops at that point and its partial file is removed.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <cerrno>
+#include <cinttypes>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace {
 
+constexpr uint64_t kMiB = 1024 * 1024;
+constexpr uint64_t kMaxMemberBytes = 128 * kMiB;
+constexpr uint64_t kMaxTotalBytes = 256 * kMiB;
+constexpr zip_int64_t kMaxMembers = 1024;
+
 constexpr const char* kUsage =
     "usage: corvunz -x [-o] ARCHIVE [MEMBER...]\n"
     "  Extracts the members of ARCHIVE (all, or those named) into the working folder.\n"
     "  -x  extract\n"
-    "  -o  overwrite existing files\n";
+    "  -o  overwrite existing files\n"
+    "  An archive is refused before anything is written when it holds more than 1024\n"
+    "  members, a name twice, a member of more than 128 MiB or more than 256 MiB in\n"
+    "  all; a member whose data runs past its declared size is removed again.\n";
 
 int usage(const char* problem)
 {
@@ -71,7 +91,36 @@ struct Member {
     std::string name;
     std::vector<std::string> parts;
     bool isFolder;
+    uint64_t size;  // as declared in the archive's directory
 };
+
+std::string joined(const std::vector<std::string>& parts, size_t count)
+{
+    std::string path;
+    for (size_t i = 0; i < count; ++i) path += (i ? "/" : "") + parts[i];
+    return path;
+}
+
+// What keeps two members from having places of their own: a name that
+// appears twice, or as a file and as a folder; empty when there is nothing.
+// Names are compared as the paths they would be written to.
+std::string nameClash(zip_t* zip, zip_int64_t count)
+{
+    std::set<std::string> names, files, folders;
+    for (zip_int64_t n = 0; n < count; ++n) {
+        const char* raw = zip_get_name(zip, static_cast<zip_uint64_t>(n), ZIP_FL_ENC_RAW);
+        if (!raw) continue;
+        bool isFolder = false;
+        const std::vector<std::string> parts = safeParts(raw, isFolder);
+        const std::string path = parts.empty() ? std::string(raw) : joined(parts, parts.size());
+        if (!names.insert(path).second) return "\"" + path + "\" twice";
+        for (size_t i = 1; i < parts.size(); ++i) folders.insert(joined(parts, i));
+        (isFolder ? folders : files).insert(path);
+    }
+    for (const std::string& file : files)
+        if (folders.count(file)) return "\"" + file + "\" as a file and as a folder";
+    return {};
+}
 
 class Fd {
 public:
@@ -121,7 +170,8 @@ bool writeAll(int fd, const char* data, size_t size)
     return true;
 }
 
-// Extracts one member; false (with a message) on failure.
+// Extracts one member, never writing more than it declared; false (with a
+// message) on failure.
 bool extract(zip_t* zip, const Member& member, bool overwrite)
 {
     Fd folder(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
@@ -156,17 +206,23 @@ bool extract(zip_t* zip, const Member& member, bool overwrite)
     }
     ::fchmod(out.get(), 0600);
     zip_file_t* in = zip_fopen_index(zip, member.index, 0);
-    bool ok = in != nullptr;
+    std::string problem = in ? "" : zip_strerror(zip);
+    uint64_t written = 0;
     char buf[65536];
-    while (ok) {
-        zip_int64_t n = zip_fread(in, buf, sizeof buf);
-        if (n < 0) ok = false;
+    while (in && problem.empty()) {
+        const zip_int64_t n = zip_fread(in, buf, sizeof buf);
+        if (n < 0) problem = zip_file_strerror(in);
         if (n <= 0) break;
-        ok = writeAll(out.get(), buf, static_cast<size_t>(n));
+        if (static_cast<uint64_t>(n) > member.size - written) {
+            problem = "its data runs past the " + std::to_string(member.size) + " bytes it declares";
+        } else if (!writeAll(out.get(), buf, static_cast<size_t>(n))) {
+            problem = std::strerror(errno);
+        }
+        written += static_cast<uint64_t>(n);
     }
-    if (in && zip_fclose(in) != 0) ok = false;
-    if (!ok) {
-        std::fprintf(stderr, "corvunz: cannot extract \"%s\": %s\n", member.name.c_str(), zip_strerror(zip));
+    if (in && zip_fclose(in) != 0 && problem.empty()) problem = zip_strerror(zip);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "corvunz: cannot extract \"%s\": %s\n", member.name.c_str(), problem.c_str());
         ::unlinkat(folder.get(), leaf.c_str(), 0);  // no half file stays behind
         return false;
     }
@@ -207,6 +263,18 @@ int main(int argc, char** argv)
     std::vector<Member> members;
     std::vector<bool> found(wanted.size(), false);
     const zip_int64_t count = zip_get_num_entries(zip, 0);
+    if (count > kMaxMembers) {
+        std::fprintf(stderr, "corvunz: refusing archive \"%s\": it holds %" PRId64 " members, more than %" PRId64 "\n",
+                     archive.c_str(), static_cast<int64_t>(count), static_cast<int64_t>(kMaxMembers));
+        zip_discard(zip);
+        return 1;
+    }
+    if (const std::string clash = nameClash(zip, count); !clash.empty()) {
+        std::fprintf(stderr, "corvunz: refusing archive \"%s\": it holds %s\n", archive.c_str(), clash.c_str());
+        zip_discard(zip);
+        return 1;
+    }
+    uint64_t total = 0;
     for (zip_int64_t n = 0; n < count; ++n) {
         const auto index = static_cast<zip_uint64_t>(n);
         const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
@@ -218,13 +286,38 @@ int main(int argc, char** argv)
                 if (wanted[w] == name) selected = found[w] = true;
             if (!selected) continue;
         }
-        Member member{index, name, {}, false};
+        Member member{index, name, {}, false, 0};
         member.parts = safeParts(name, member.isFolder);
         if (member.parts.empty() || isSymlinkEntry(zip, index)) {
             std::fprintf(stderr, "corvunz: refusing member \"%s\": it would land outside the working folder\n",
                          name.c_str());
             zip_discard(zip);
             return 1;
+        }
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (!member.isFolder) {
+            if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
+                std::fprintf(stderr, "corvunz: refusing member \"%s\": its size is not known\n", name.c_str());
+                zip_discard(zip);
+                return 1;
+            }
+            member.size = stat.size;
+            if (member.size > kMaxMemberBytes) {
+                std::fprintf(stderr, "corvunz: refusing member \"%s\": %" PRIu64 " bytes, more than the %" PRIu64
+                                     " bytes a member may hold\n",
+                             name.c_str(), member.size, kMaxMemberBytes);
+                zip_discard(zip);
+                return 1;
+            }
+            total += member.size;
+            if (total > kMaxTotalBytes) {
+                std::fprintf(stderr, "corvunz: refusing archive \"%s\": its members hold more than the %" PRIu64
+                                     " bytes an extraction may write\n",
+                             archive.c_str(), kMaxTotalBytes);
+                zip_discard(zip);
+                return 1;
+            }
         }
         members.push_back(std::move(member));
     }

@@ -128,6 +128,14 @@ CORVANE_EXPORT int32_t smbiosAccess(uint32_t code, const void* inRecord, uint32_
         return -1;
     *returned = 0;
     try {
+        bool opened = false;
+        for (int attempt = 0; attempt < kDeviceAttempts && !opened; ++attempt) {
+            if (attempt > 0)
+                host::clock().sleepMs(kDeviceRetryWaitMs);  // the opens are 500 ms apart
+            opened = host::smbiosDeviceOpens();
+        }
+        if (!opened)
+            return -2;
         const std::span<uint8_t> out(static_cast<uint8_t*>(outRecord), outCapacity);
         for (int attempt = 0; attempt < kDeviceAttempts; ++attempt) {
             size_t got = 0;

@@ -59,8 +59,9 @@ CORVANE_EXPORT int32_t is_SmtpSubjectNewFormat(void);
 CORVANE_EXPORT int32_t is_SmtpUserNewFormat(void);
 CORVANE_EXPORT int32_t is_MiscOverwriteOldSelDef(void);
 
-/* Section number of the network transfers: 2 (LAN, the default) or 81
- * (standby network). */
+/* Section number of the network transfers: 2 (LAN, the default), 81
+ * (standby network) or any other section number the caller names; a value
+ * outside 0..255 is refused (logged) and the number stays. */
 CORVANE_EXPORT void setNetworkKind(int32_t section);
 CORVANE_EXPORT int32_t getNetworkKind(void);
 

@@ -5,11 +5,18 @@
  * standby network of the Pesca family (chosen with setNetworkKind, see
  * identity.h).
  *
- * The library keeps one process-wide copy of the section. get_bmcNetwork
- * fills it from the BMC; the four getter/setter pairs move parts of it to and
- * from the page records; set_bmcNetwork writes the copy back whole. A getter
- * with refresh 1 reads the section first; a setter with send 1 writes it
- * last, so one read and one write serve all network pages.
+ * The library keeps a process-wide copy of the section, one for each network
+ * kind and, on the two-module series, for each module (the one selected, else
+ * the common module). get_bmcNetwork fills it from the BMC; the four
+ * getter/setter pairs move parts of it to and from the page records;
+ * set_bmcNetwork writes the copy back whole. A getter with refresh 1 reads the
+ * section first; a setter with send 1 writes it last, so one read and one
+ * write serve all network pages.
+ *
+ * Only a copy whose last read succeeded is written. A field the pages left
+ * as they were shown goes back as the BMC holds it, also where the record
+ * could not show it whole (a text longer than its field, a port of more than
+ * five digits, a prefix length of more than three).
  *
  * Records are cleared by the getters and read by the setters. Inverted flags
  * ("...Off") hold 0 for "on", as the pages bind them to radio-button indexes.
@@ -52,7 +59,8 @@ typedef struct BmcNetProp {
 
 typedef struct BmcNetIPv6Prop {
     char staticAddress[40];
-    char prefixLength[3];
+    char prefixLength[3]; /* up to 3 digits, no NUL when 3; empty when the
+                             BMC's text is longer */
     char gateway[40];
     char linkLocal[47];
     char global[47];
@@ -70,7 +78,8 @@ typedef struct BmcNetTmset {
 } BmcNetTmset;
 
 typedef struct BmcNetSrvc {
-    char httpPort[6]; /* decimal texts, at most 5 digits */
+    char httpPort[6]; /* decimal texts, at most 5 digits; empty when the BMC's
+                         port does not fit (left as it is when written back empty) */
     char httpsPort[6];
     char sshPort[6];
     int32_t httpOff;  /* 0 service on */
@@ -83,14 +92,16 @@ CORVANE_EXTERN_C_BEGIN
 /* Reads the section into the process-wide copy: 0, the getBmcBackupData
  * result (1 busy, -1 failure), or -1 (unreadable document, missing key). */
 CORVANE_EXPORT int32_t get_bmcNetwork(void);
-/* Writes the copy back: the setBmcBackupData result, or -1. */
+/* Writes the copy back: the setBmcBackupData result, or -1 (also, with
+ * nothing sent, when the section's last read did not succeed). */
 CORVANE_EXPORT int32_t set_bmcNetwork(void);
 
 /* 0; -1 when the shared-LAN query gets no answer; else the get_bmcNetwork
  * failure. */
 CORVANE_EXPORT int32_t get_bmcNetProp(BmcNetProp* prop, int32_t refresh);
 /* 0, or the set_bmcNetwork result; -1 (nothing changed) for a speed/duplex
- * index outside the offered list. */
+ * index outside the offered list. When the record offers no choice at all
+ * (the BMC's list holds no keyword of the table), the BMC's setting stays. */
 CORVANE_EXPORT int32_t set_bmcNetProp(const BmcNetProp* prop, int32_t send);
 CORVANE_EXPORT int32_t get_bmcNetIPv6Prop(BmcNetIPv6Prop* prop, int32_t refresh);
 CORVANE_EXPORT int32_t set_bmcNetIPv6Prop(const BmcNetIPv6Prop* prop, int32_t send);

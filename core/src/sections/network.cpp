@@ -1,19 +1,21 @@
-// Network section: the process-wide copy, reading it from the BMC's document
-// and writing it back as a document.
+// Network section: the process-wide copies in their holders, reading one from
+// the BMC's document and writing it back as a document.
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
+#include "common/core_state.h"
 #include "corvane/identity.h"
 #include "corvane/network.h"
 #include "corvane/transfer.h"
-#include "identity_internal.h"
-#include "json_internal.h"
+#include "identity/identity_internal.h"
+#include "transfer/json_internal.h"
 #include "sections/network_internal.h"
 
 namespace corvane {
@@ -53,8 +55,9 @@ const std::array<const char*, 134> kTimeZoneTable = {
 
 namespace {
 
-// The copy of the section (process-wide; see network_internal.h).
-NetworkSection g_network_section{};
+// The holders of the network section, by section number and BMC module
+// (process-wide; see network_internal.h).
+std::map<std::pair<int32_t, int32_t>, Section<NetworkSection>> g_network_sections;
 
 // The speed/duplex keywords assumed when the BMC offers no usable list.
 constexpr const char* kDefaultConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10MFULL", "10MHALF"};
@@ -67,25 +70,12 @@ struct FreeDeleter {
 };
 using Document = std::unique_ptr<char, FreeDeleter>;
 
-struct JsonDeleter {
-    void operator()(json_object* p) const { json_object_put(p); }
-};
-using JsonPtr = std::unique_ptr<json_object, JsonDeleter>;
-
-// Copies a text into a field of `width` bytes: cut to width - 1, terminated.
-void copyText(char* field, size_t width, const char* text)
-{
-    const size_t length = text == nullptr ? 0 : strnlen(text, width - 1);
-    if (length > 0) {
-        std::memcpy(field, text, length);
-    }
-    field[length] = '\0';
-}
-
 template <size_t N>
-void copyText(char (&field)[N], const char* text)
+void copyName(char (&field)[N], const char* text)
 {
-    copyText(field, N, text);
+    const size_t length = strnlen(text, N - 1);
+    std::memcpy(field, text, length);
+    field[length] = '\0';
 }
 
 json_object* member(json_object* parent, const char* key)
@@ -93,60 +83,52 @@ json_object* member(json_object* parent, const char* key)
     return parent == nullptr ? nullptr : object_get(parent, key);
 }
 
-template <size_t N>
-bool readText(json_object* parent, const char* key, char (&field)[N])
-{
-    json_object* value = member(parent, key);
-    if (value == nullptr) {
-        return false;
-    }
-    copyText(field, json_object_get_string(value));
-    return true;
-}
-
-bool readFlag(json_object* parent, const char* key, int32_t& out)
-{
-    json_object* value = member(parent, key);
-    if (value == nullptr) {
-        return false;
-    }
-    out = json_object_get_boolean(value) ? 1 : 0;
-    return true;
-}
-
-bool readInt(json_object* parent, const char* key, int32_t& out)
-{
-    if (parent == nullptr) {
-        return false;
-    }
-    int value = 0;
-    if (object_get_int(parent, key, nullptr, &value) != 0) {
-        return false;
-    }
-    out = value;
-    return true;
-}
-
 void useDefaultConTypes(NetworkSection& section)
 {
     section = NetworkSection{};
     for (size_t i = 0; i < std::size(kDefaultConTypes); ++i) {
-        copyText(section.conTypeList[i], kDefaultConTypes[i]);
+        copyName(section.conTypeList[i], kDefaultConTypes[i]);
     }
 }
 
-bool readService(json_object* services, const char* name, int32_t& valid, int32_t& port)
+bool readService(Section<NetworkSection>& holder, json_object* services, const char* name, int32_t& valid,
+                 int32_t& port)
 {
     json_object* service = member(services, name);
-    return readFlag(service, "VALID", valid) && readInt(service, "PORT", port);
+    return holder.readFlag(service, "VALID", valid) && holder.readInt(service, "PORT", port);
 }
 
 } // namespace
 
+Section<NetworkSection>& networkHolder()
+{
+    const int32_t kind = getNetworkKind();
+    const int32_t module = targetBmcModule();
+    std::string name = "network(" + std::to_string(kind);
+    if (module != -1) {
+        name += ", module " + std::to_string(module);
+    }
+    name += ")";
+    return g_network_sections.try_emplace({kind, module}, std::move(name)).first->second;
+}
+
 NetworkSection& networkSection()
 {
-    return g_network_section;
+    return networkHolder().value();
 }
+
+void resetNetworkSection()
+{
+    for (auto& entry : g_network_sections) {
+        entry.second.reset();
+    }
+    g_network_sections.clear();
+}
+
+namespace {
+// The network holders join the one reset of the core's state.
+const bool g_networkResetRegistered = (registerStateReset(&resetNetworkSection), true);
+} // namespace
 
 bool networkHasGuid()
 {
@@ -161,8 +143,8 @@ extern "C" int32_t get_bmcNetwork(void)
 {
     CORE_LOG_BANNER();
     try {
-        NetworkSection& section = g_network_section;
-        section = NetworkSection{};
+        Section<NetworkSection>& holder = networkHolder();
+        NetworkSection& section = holder.startRead();
 
         char* raw = nullptr;
         const int32_t read = getBmcBackupData(static_cast<uint8_t>(getNetworkKind()), &raw);
@@ -171,12 +153,13 @@ extern "C" int32_t get_bmcNetwork(void)
             CORE_LOG("getBmcBackupData(network) error ret=%d", read);
             return read;
         }
-        JsonPtr root(document ? json_tokener_parse(document.get()) : nullptr);
-        if (!root) {
+        json_object* root =
+            holder.keepDocument(JsonDocument(document ? json_tokener_parse(document.get()) : nullptr));
+        if (root == nullptr) {
             CORE_LOG("json_tokener_parse error : kind(%d)", kSectionLan);
             return -1;
         }
-        json_object* network = member(member(root.get(), "NETWORKCONFIG"), "NETWORK");
+        json_object* network = member(member(root, "NETWORKCONFIG"), "NETWORK");
         if (network == nullptr) {
             return -1;
         }
@@ -198,7 +181,7 @@ extern "C" int32_t get_bmcNetwork(void)
                         listMissing = true;
                         break;
                     }
-                    if (!readText(entry, "CONTYPE", section.conTypeList[i])) {
+                    if (!holder.readText(entry, "CONTYPE", section.conTypeList[i])) {
                         listMissing = true;
                         break;
                     }
@@ -210,68 +193,73 @@ extern "C" int32_t get_bmcNetwork(void)
             useDefaultConTypes(section);
         }
 
-        if (!readFlag(member(network, "LANTYPE"), "SHAREDLAN", section.sharedLan)) {
+        if (!holder.readFlag(member(network, "LANTYPE"), "SHAREDLAN", section.sharedLan)) {
             return -1;
         }
         if (getDeviceKind() == CORVANE_KIND_STANDARD2) {
             section.defaultIpv4Dhcp = 1;
         } else if (json_object* defaults = member(network, "DEFAULTVALUE")) {
             CORE_LOG("Get %s success.", "DEFAULTVALUE");
-            readFlag(defaults, "IPV4DHCP", section.defaultIpv4Dhcp);
+            holder.readFlag(defaults, "IPV4DHCP", section.defaultIpv4Dhcp);
         }
 
         json_object* basic = member(network, "BASIC");
-        if (!readFlag(basic, "DHCP", section.dhcp) || !readText(basic, "IPADDR", section.ipAddress) ||
-            !readText(basic, "SUBNETMASK", section.subnetMask) ||
-            !readText(basic, "GATEWAYADDR", section.gateway) ||
-            !readText(basic, "DNSADDR", section.dnsServer) ||
-            !readText(basic, "HOSTNAME", section.hostName) ||
-            !readText(basic, "DOMAINNAME", section.domainName) ||
-            !readFlag(basic, "DDNS", section.ddns) || !readText(basic, "MACADDR", section.macAddress) ||
-            !readText(basic, "CONTYPE", section.conType)) {
+        if (!holder.readFlag(basic, "DHCP", section.dhcp) ||
+            !holder.readText(basic, "IPADDR", section.ipAddress) ||
+            !holder.readText(basic, "SUBNETMASK", section.subnetMask) ||
+            !holder.readText(basic, "GATEWAYADDR", section.gateway) ||
+            !holder.readText(basic, "DNSADDR", section.dnsServer) ||
+            !holder.readText(basic, "HOSTNAME", section.hostName) ||
+            !holder.readText(basic, "DOMAINNAME", section.domainName) ||
+            !holder.readFlag(basic, "DDNS", section.ddns) ||
+            !holder.readText(basic, "MACADDR", section.macAddress) ||
+            !holder.readText(basic, "CONTYPE", section.conType)) {
             return -1;
         }
-        if (networkHasGuid() && !readText(basic, "GUID", section.guid)) {
+        if (networkHasGuid() && !holder.readText(basic, "GUID", section.guid)) {
             return -1;
         }
 
         if (is_Ipv6() == 1) {
             json_object* ipv6 = member(network, "IPV6");
-            if (!readFlag(ipv6, "VALID", section.ipv6Valid) ||
-                !readFlag(ipv6, "ADVERTISE", section.ipv6Advertise) ||
-                !readText(ipv6, "LINKLOCALADDR", section.ipv6LinkLocal) ||
-                !readText(ipv6, "GLOBALADDR", section.ipv6Global) ||
-                !readText(ipv6, "STATICADDR", section.ipv6StaticAddress) ||
-                !readText(ipv6, "PREFIXLEN", section.ipv6PrefixLength) ||
-                !readText(ipv6, "GATEWAYADDR", section.ipv6Gateway)) {
+            if (!holder.readFlag(ipv6, "VALID", section.ipv6Valid) ||
+                !holder.readFlag(ipv6, "ADVERTISE", section.ipv6Advertise) ||
+                !holder.readText(ipv6, "LINKLOCALADDR", section.ipv6LinkLocal) ||
+                !holder.readText(ipv6, "GLOBALADDR", section.ipv6Global) ||
+                !holder.readText(ipv6, "STATICADDR", section.ipv6StaticAddress) ||
+                !holder.readNumberText(ipv6, "PREFIXLEN", section.ipv6PrefixLength) ||
+                !holder.readText(ipv6, "GATEWAYADDR", section.ipv6Gateway)) {
                 return -1;
             }
             // The DNS entry is optional.
-            if (readText(ipv6, "DNSADDR", section.ipv6Dns)) {
+            if (holder.readText(ipv6, "DNSADDR", section.ipv6Dns)) {
                 section.ipv6DnsPresent = 1;
             }
         }
 
         json_object* filter = member(network, "ADDRFILTER");
-        if (!readText(filter, "TYPE", section.filterType) ||
-            !readText(filter, "ADDRLIST", section.filterList)) {
+        if (!holder.readText(filter, "TYPE", section.filterType) ||
+            !holder.readText(filter, "ADDRLIST", section.filterList)) {
             return -1;
         }
         json_object* time = member(network, "TIME");
-        if (!readInt(time, "CURTIME", section.currentTime)) {
+        if (!holder.readInt(time, "CURTIME", section.currentTime)) {
             return -1;
         }
         json_object* ntp = member(time, "NTP");
-        if (!readFlag(ntp, "VALID", section.ntpValid) || !readText(ntp, "NTPADDR", section.ntpServer) ||
-            !readText(ntp, "TIMEZONE", section.timeZone) || !readText(ntp, "INTERVAL", section.ntpInterval)) {
+        if (!holder.readFlag(ntp, "VALID", section.ntpValid) ||
+            !holder.readText(ntp, "NTPADDR", section.ntpServer) ||
+            !holder.readText(ntp, "TIMEZONE", section.timeZone) ||
+            !holder.readText(ntp, "INTERVAL", section.ntpInterval)) {
             return -1;
         }
-        json_object* services = member(member(root.get(), "NETWORKCONFIG"), "SERVICE");
-        if (!readService(services, "HTTP", section.httpValid, section.httpPort) ||
-            !readService(services, "HTTPS", section.httpsValid, section.httpsPort) ||
-            !readService(services, "SSH", section.sshValid, section.sshPort)) {
+        json_object* services = member(member(root, "NETWORKCONFIG"), "SERVICE");
+        if (!readService(holder, services, "HTTP", section.httpValid, section.httpPort) ||
+            !readService(holder, services, "HTTPS", section.httpsValid, section.httpsPort) ||
+            !readService(holder, services, "SSH", section.sshValid, section.sshPort)) {
             return -1;
         }
+        holder.finishRead();
         return 0;
     } catch (...) {
         CORE_LOG("get_bmcNetwork unexpected failure");
@@ -300,12 +288,9 @@ std::string format(const char* fmt, ...)
     return text;
 }
 
-// A text for a place inside double quotes of the document.
-std::string q(const char* field, size_t width)
-{
-    return jsonEscape(std::string_view(field, strnlen(field, width)));
-}
-#define QTEXT(field) q(field, sizeof(field)).c_str()
+// A text field for a place inside double quotes of the document: as the BMC
+// wrote it while the field holds what was read from it (`holder` in scope).
+#define QTEXT(field) jsonEscape(holder.text(field)).c_str()
 
 // The document under construction: a malloc'd buffer grown with extend_buf.
 class DocumentBuffer {
@@ -345,7 +330,11 @@ extern "C" int32_t set_bmcNetwork(void)
 {
     CORE_LOG_BANNER();
     try {
-        const NetworkSection& s = g_network_section;
+        const Section<NetworkSection>& holder = networkHolder();
+        if (!holder.writable(__func__, __LINE__)) {
+            return -1;
+        }
+        const NetworkSection& s = holder.value();
         DocumentBuffer document;
         if (!document.allocate()) {
             CORE_LOG("set_bmcNetwork malloc error");
@@ -386,10 +375,10 @@ extern "C" int32_t set_bmcNetwork(void)
             "\"INTERVAL\" : \"%s\" } } } , ",
             jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval)));
         pieces.push_back(format(
-            "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : %s , \"PORT\" : %d }  , \"HTTPS\" : { \"VALID\" : %s , "
-            "\"PORT\" : %d } , \"SSH\" : { \"VALID\" : %s , \"PORT\" : %d } } } }",
-            jsonBool(s.httpValid), s.httpPort, jsonBool(s.httpsValid), s.httpsPort,
-            jsonBool(s.sshValid), s.sshPort));
+            "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : %s , \"PORT\" : %s }  , \"HTTPS\" : { \"VALID\" : %s , "
+            "\"PORT\" : %s } , \"SSH\" : { \"VALID\" : %s , \"PORT\" : %s } } } }",
+            jsonBool(s.httpValid), holder.number(s.httpPort).c_str(), jsonBool(s.httpsValid),
+            holder.number(s.httpsPort).c_str(), jsonBool(s.sshValid), holder.number(s.sshPort).c_str()));
         for (const std::string& piece : pieces) {
             CORE_LOG("%s", piece.c_str());
             if (!document.append(piece)) {

@@ -1,16 +1,23 @@
 #pragma once
-// The process-wide copy of the network section (not exported). It lives in
-// network.cpp, is cleared by every get_bmcNetwork and is shared by all network
-// pages and by both network kinds (LAN and standby): switching kinds needs a
-// refresh. Texts are NUL-terminated within their width.
+// The process-wide copies of the network section (not exported). They live in
+// network.cpp, each in its section holder (section.h): one per section number
+// (LAN 2, standby 81) and per BMC module of the two-module series, chosen by
+// the network kind and the module that requests go to. A read of the standby
+// network therefore never stands in for the LAN when the LAN is written, nor
+// module 1 for module 0. get_bmcNetwork clears and fills the copy; all network
+// pages share it. Texts are NUL-terminated within their width.
 #include <array>
 #include <cstdint>
 #include <string_view>
+
+#include "sections/section.h"
 
 namespace corvane {
 
 constexpr int kConTypeListSize = 20;
 constexpr int kConTypeWidth = 16;
+// The IPv6 prefix length: up to three digits ("128") and the NUL.
+constexpr int kPrefixLengthWidth = 4;
 
 struct NetworkSection {
     int32_t sharedLan;
@@ -32,7 +39,7 @@ struct NetworkSection {
     int32_t ipv6Advertise;
     int32_t ipv6DnsPresent;
     char ipv6StaticAddress[40];
-    char ipv6PrefixLength[3];
+    char ipv6PrefixLength[kPrefixLengthWidth];
     char ipv6Gateway[40];
     char ipv6LinkLocal[47];
     char ipv6Global[47];
@@ -52,7 +59,12 @@ struct NetworkSection {
     int32_t sshPort;
 };
 
+// The holder of the network section the accessors work on now, and its copy.
+Section<NetworkSection>& networkHolder();
 NetworkSection& networkSection();
+// Forgets every network section read: nothing is loaded afterwards (tests,
+// and the reset of the library's process-wide state).
+void resetNetworkSection();
 
 // Speed/duplex keywords and their display texts, in table order.
 struct ConTypeRow {

@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <string>
 #include <string_view>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/identity.h"
 #include "corvane/network.h"
+#include "host/boundary.h"
 #include "sections/network_internal.h"
 
 namespace corvane {
@@ -88,13 +90,60 @@ bool inBmcList(const NetworkSection& section, std::string_view keyword)
     return false;
 }
 
-// A port text of a page record: decimal, as atoi reads it (0 when none).
-int32_t portOf(const char (&text)[6])
+// Copies a decimal text that is a number (the prefix length) whole: it may
+// fill its field without a NUL ("128" in three bytes); one that does not fit
+// leaves the field empty.
+template <size_t N, size_t M>
+void copyNumberText(char (&to)[N], const char (&from)[M])
 {
-    char local[7] = {};
+    const std::string_view text = textOf(from, M);
+    std::memset(to, 0, N);
+    if (text.size() <= N) {
+        std::memcpy(to, text.data(), text.size());
+    }
+}
+
+// The width of a port text of a page record.
+constexpr size_t kPortWidth = sizeof(BmcNetSrvc::httpPort);
+
+// The text a page shows for a port: decimal, or empty when it does not fit
+// the record's five digits (a port the BMC holds out of any valid range,
+// shown empty rather than cut into a different, valid-looking port).
+std::string portText(int32_t port)
+{
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%d", port);
+    return length > 0 && static_cast<size_t>(length) < kPortWidth ? std::string(text) : std::string();
+}
+
+// A port text of a page record: decimal, as atoi reads it (0 when none).
+int32_t portOf(const char (&text)[kPortWidth])
+{
+    char local[kPortWidth + 1] = {};
     std::memcpy(local, text, sizeof text);
     const long value = std::strtol(local, nullptr, 10);
     return static_cast<int32_t>(value);
+}
+
+// Fills a page's port text; a port that does not fit is logged with the
+// BMC's own number.
+void showPort(char (&text)[kPortWidth], const int32_t& port, const char* service)
+{
+    const std::string shown = portText(port);
+    if (shown.empty()) {
+        CORE_LOG("%s port %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
+                 service, networkHolder().number(port).c_str(), kPortWidth - 1);
+    }
+    std::memcpy(text, shown.c_str(), shown.size() + 1);
+}
+
+// Takes a page's port text back: a text still showing what the getter showed
+// leaves the port as it is (so a port shown empty keeps the BMC's value).
+void takePort(int32_t& port, const char (&text)[kPortWidth])
+{
+    if (textOf(text, kPortWidth) != portText(port)) {
+        port = portOf(text);
+    }
 }
 
 } // namespace
@@ -184,7 +233,7 @@ extern "C" int32_t get_bmcNetProp(BmcNetProp* prop, int32_t refresh)
 }
 
 extern "C" int32_t set_bmcNetProp(const BmcNetProp* prop, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (prop == nullptr) {
         CORE_LOG("set_bmcNetProp invalid argument");
@@ -202,6 +251,11 @@ extern "C" int32_t set_bmcNetProp(const BmcNetProp* prop, int32_t send)
             return -1;
         }
         conType = list[prop->conTypeIndex];
+    } else if (prop->sharedLan != 1 && prop->conTypes[0].keyword[0] == '\0') {
+        // The BMC's list holds no keyword the page knows, so the page offered
+        // no choice: the BMC's setting stays and the rest is saved.
+        CORE_LOG("set_bmcNetProp no speed/duplex choice offered : connection type %s kept",
+                 std::string(textOf(s.conType, sizeof s.conType)).c_str());
     } else if (prop->sharedLan != 1) {
         if (prop->conTypeIndex < 0 || prop->conTypeIndex >= BMC_CONTYPE_ENTRIES ||
             prop->conTypes[prop->conTypeIndex].keyword[0] == '\0') {
@@ -235,9 +289,10 @@ extern "C" int32_t set_bmcNetProp(const BmcNetProp* prop, int32_t send)
     copyName(s.filterType, prop->filterMode == 0 ? "DISABLE" : prop->filterMode == 1 ? "ALLOW" : "DENY");
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t get_bmcNetIPv6Prop(BmcNetIPv6Prop* prop, int32_t refresh)
-{
+try {
     CORE_LOG_BANNER();
     if (prop == nullptr) {
         CORE_LOG("get_bmcNetIPv6Prop invalid argument");
@@ -255,7 +310,7 @@ extern "C" int32_t get_bmcNetIPv6Prop(BmcNetIPv6Prop* prop, int32_t refresh)
     prop->ipv6Off = s.ipv6Valid == 1 ? 0 : 1;
     prop->advertiseOff = s.ipv6Advertise == 1 ? 0 : 1;
     copyField(prop->staticAddress, s.ipv6StaticAddress);
-    copyField(prop->prefixLength, s.ipv6PrefixLength);
+    copyNumberText(prop->prefixLength, s.ipv6PrefixLength);
     copyField(prop->gateway, s.ipv6Gateway);
     copyField(prop->linkLocal, s.ipv6LinkLocal);
     copyField(prop->global, s.ipv6Global);
@@ -266,9 +321,10 @@ extern "C" int32_t get_bmcNetIPv6Prop(BmcNetIPv6Prop* prop, int32_t refresh)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t set_bmcNetIPv6Prop(const BmcNetIPv6Prop* prop, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (prop == nullptr) {
         CORE_LOG("set_bmcNetIPv6Prop invalid argument");
@@ -287,9 +343,10 @@ extern "C" int32_t set_bmcNetIPv6Prop(const BmcNetIPv6Prop* prop, int32_t send)
     }
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t get_bmcNetTmset(BmcNetTmset* tmset, int32_t refresh)
-{
+try {
     CORE_LOG_BANNER();
     if (tmset == nullptr) {
         CORE_LOG("get_bmcNetTmset invalid argument");
@@ -322,9 +379,10 @@ extern "C" int32_t get_bmcNetTmset(BmcNetTmset* tmset, int32_t refresh)
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t set_bmcNetTmset(const BmcNetTmset* tmset, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (tmset == nullptr) {
         CORE_LOG("set_bmcNetTmset invalid argument");
@@ -347,9 +405,10 @@ extern "C" int32_t set_bmcNetTmset(const BmcNetTmset* tmset, int32_t send)
     }
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t get_bmcNetSrvc(BmcNetSrvc* srvc, int32_t refresh)
-{
+try {
     CORE_LOG_BANNER();
     if (srvc == nullptr) {
         CORE_LOG("get_bmcNetSrvc invalid argument");
@@ -364,31 +423,33 @@ extern "C" int32_t get_bmcNetSrvc(BmcNetSrvc* srvc, int32_t refresh)
     }
     const NetworkSection& s = networkSection();
     *srvc = BmcNetSrvc{};
-    std::snprintf(srvc->httpPort, sizeof srvc->httpPort, "%d", s.httpPort);
-    std::snprintf(srvc->httpsPort, sizeof srvc->httpsPort, "%d", s.httpsPort);
-    std::snprintf(srvc->sshPort, sizeof srvc->sshPort, "%d", s.sshPort);
+    showPort(srvc->httpPort, s.httpPort, "HTTP");
+    showPort(srvc->httpsPort, s.httpsPort, "HTTPS");
+    showPort(srvc->sshPort, s.sshPort, "SSH");
     srvc->httpOff = s.httpValid == 1 ? 0 : 1;
     srvc->httpsOff = s.httpsValid == 1 ? 0 : 1;
     srvc->sshOff = s.sshValid == 1 ? 0 : 1;
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" int32_t set_bmcNetSrvc(const BmcNetSrvc* srvc, int32_t send)
-{
+try {
     CORE_LOG_BANNER();
     if (srvc == nullptr) {
         CORE_LOG("set_bmcNetSrvc invalid argument");
         return -1;
     }
     NetworkSection& s = networkSection();
-    s.httpPort = portOf(srvc->httpPort);
-    s.httpsPort = portOf(srvc->httpsPort);
-    s.sshPort = portOf(srvc->sshPort);
+    takePort(s.httpPort, srvc->httpPort);
+    takePort(s.httpsPort, srvc->httpsPort);
+    takePort(s.sshPort, srvc->sshPort);
     s.httpValid = srvc->httpOff == 0 ? 1 : 0;
     s.httpsValid = srvc->httpsOff == 0 ? 1 : 0;
     s.sshValid = srvc->sshOff == 0 ? 1 : 0;
     return send == 1 ? set_bmcNetwork() : 0;
 }
+CORVANE_BOUNDARY(-1)
 
 extern "C" const char* get_bmcTimeZoneName(int32_t index)
 {

@@ -10,8 +10,9 @@
 
 namespace host {
 
-// Reads "DebugMode" and "PathName" from the registry store; empty when
-// logging is off.
+// Reads "DebugMode" from the registry store and the installation folder
+// (installFolder of host/registry.h); empty when logging is off or the
+// folder cannot be read.
 CORVANE_EXPORT std::string accessLogPathFromRegistry();
 
 // Appends one line to `path` (nothing when empty), opened and closed per line.

@@ -77,4 +77,15 @@ CORVANE_EXPORT RegistryStore registry();
 // The system's own key and its values.
 inline constexpr std::string_view kCorvaneKey = "SOFTWARE\\VYR\\CORVANE";
 
+// The longest installation folder accepted: the program keeps it in buffers
+// of 300 bytes with their NUL.
+inline constexpr size_t kMaxInstallFolder = 299;
+
+// The installation folder: "PathName" of the system's key, the one place it
+// is read. Ok with the folder as stored; KeyNotFound or ValueNotFound when
+// it is missing; MoreData when it is longer than kMaxInstallFolder (refused,
+// never cut); Malformed or IoError when the store cannot be read. `folder`
+// is cleared on every failure.
+CORVANE_EXPORT RegStatus installFolder(std::string& folder);
+
 } // namespace host

@@ -19,15 +19,26 @@ public:
     virtual std::optional<std::string> osName() = 0;
 };
 
+// The environment variable naming a stand-in DMI folder, laid out like
+// /sys/class/dmi/id, for demos on machines without DMI data.
+inline constexpr const char* kDmiFolderVariable = "CORVANE_DMI_DIR";
+
 // Reads below a root folder ("/" in production, a temporary folder in tests).
 class CORVANE_EXPORT LinuxSystemInfo final : public SystemInfoSource {
 public:
     explicit LinuxSystemInfo(std::string root = "/");
+    // DMI fields from `dmiFolder` instead of ROOT/sys/class/dmi/id.
+    LinuxSystemInfo(std::string root, std::string dmiFolder);
+    // This host's source: the root "/", with the DMI folder named by
+    // CORVANE_DMI_DIR when that is set and not empty.
+    static LinuxSystemInfo forThisHost();
+
     std::optional<std::string> dmiField(const std::string& field) override;
     std::optional<std::string> osName() override;
 
 private:
     std::string root_;
+    std::string dmiFolder_;
 };
 
 CORVANE_EXPORT SystemInfoSource& systemInfo();

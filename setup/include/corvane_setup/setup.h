@@ -8,8 +8,11 @@
 
 CORVANE_EXTERN_C_BEGIN
 
-// 1 when the watchdog device exists (its IPMI endpoint opens), 0 otherwise,
-// also when it exists but refuses the open.
+// 1 when the watchdog device exists, 0 otherwise. The device is the IPMI
+// endpoint the system uses (CORVANE_IPMI_ENDPOINT, else the registry value
+// "IpmiEndpoint", else the first kernel IPMI device that exists): a device
+// path counts when it exists and is no folder, without being opened; the
+// simulated BMC's socket counts while someone listens on it.
 CORVANE_EXPORT int32_t CheckWDTDriver(void);
 
 // The text read as a hexadecimal number, as strtoul in base 16 on a 32-bit

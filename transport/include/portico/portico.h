@@ -80,8 +80,10 @@ CORVANE_EXPORT int32_t ipmbAccess_ReadMsg(uint8_t queue);
 /* 0 cleared; -1 failure. */
 CORVANE_EXPORT int32_t ipmbAccess_ClearMsg(uint8_t queue);
 
-/* The SMBIOS query: 0; -1 bad argument; -2 device not opened; -3 request
- * failed. */
+/* The SMBIOS query: 0; -1 bad argument; -2 device not opened (no DMI data of
+ * the BIOS after three opens, 500 ms apart); -3 request failed (three times,
+ * 500 ms after each: another code, or an out record that ends before the
+ * BIOS version text). */
 CORVANE_EXPORT int32_t smbiosAccess(uint32_t code, const void* inRecord, uint32_t inLength,
                                     void* outRecord, uint32_t outCapacity, uint32_t* returned);
 

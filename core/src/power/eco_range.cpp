@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "corvane/eco.h"
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 
 using namespace corvane;
 using namespace corvane::eco;

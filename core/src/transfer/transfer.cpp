@@ -2,11 +2,20 @@
 // the OEM read (0x3E/0x35) and write (0x3E/0x34) requests inside one transfer
 // that the BMC opens with a handle and closes; the configuration-written
 // notice of the two-module series.
+//
+// The user-account, alert and basic sections hold passwords: their chunks
+// travel under a SecretScope (as does any document while the caller holds
+// one), so that the log shows "**" for the document bytes, and every buffer
+// that held such a document is wiped before it is freed.
+#include <string.h>  // explicit_bzero
+
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
+#include "common/core_state.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 
@@ -31,10 +40,31 @@ constexpr uint8_t kReadStart = 0, kReadPrepare = 1, kReadChunk = 2, kReadEnd = 3
 // Write phases.
 constexpr uint8_t kWriteStart = 0, kWriteChunk = 1, kWriteEnd = 2, kWriteCompletion = 3;
 
-// Outcome of the last configuration-written notice.
-int32_t g_config_flag_result = 0;
+// Where the document bytes are: from byte 8 of a write request, from
+// byte 4 of a read answer (byte 3 is the last-chunk flag).
+constexpr size_t kWriteChunkAt = 8;
+constexpr size_t kReadChunkAt = 4;
 
-using Response = std::array<uint8_t, kResponseCapacity>;
+// The sections whose documents hold passwords: basic (management password),
+// user accounts, alerts (SMTP password).
+bool holdsSecrets(uint8_t section)
+{
+    return section == SECTION_BASICCONFIG || section == SECTION_USERACCOUNTCONFIG || section == SECTION_ALERTCONFIG;
+}
+
+// A mask over the chunks of a secret document while it lives (nothing for
+// other documents).
+class ChunkSecrecy {
+public:
+    ChunkSecrecy(bool secret, size_t requestFrom, size_t answerFrom)
+    {
+        if (secret)
+            scope_.emplace(requestFrom, answerFrom);
+    }
+
+private:
+    std::optional<SecretScope> scope_;
+};
 
 void putOffset(uint8_t* at, uint32_t offset)
 {
@@ -50,14 +80,19 @@ Start startTransfer(uint8_t command, uint8_t section, uint8_t& handle, int& stat
 {
     const uint8_t request[4] = {kOemNetfnLun, command, 0, section};
     Response response;
-    uint8_t received = 0;
     for (attempts = 1; attempts <= kStartAttempts; ++attempts) {
-        status = bmcRequest(request, response, received);
-        if (status == 0) {
-            handle = response[3];
+        status = sendRequest(request, response);
+        if (const auto data = response.data(1)) {
+            handle = (*data)[0];
             return Start::Opened;
         }
-        if (received < 3 || response[2] != kBusy)
+        if (status == 0) {
+            // Taken, but without the handle: no transfer to go on with.
+            CORE_LOG("start answer without a handle : %zu bytes", response.length());
+            status = -1;
+            return Start::Failed;
+        }
+        if (response.completionCode() != kBusy)
             return Start::Failed;
         if (attempts < kStartAttempts)
             host::clock().sleepMs(kStartWaitMs);
@@ -67,10 +102,21 @@ Start startTransfer(uint8_t command, uint8_t section, uint8_t& handle, int& stat
 }
 
 // Grows the document buffer by 1024 bytes, zeroing the new part so that the
-// document always ends with a NUL.
-bool growDocument(char** document, size_t& capacity)
+// document always ends with a NUL. A buffer that held a secret document is
+// wiped before it is let go (realloc would free it as it stands).
+bool growDocument(char** document, size_t& capacity, bool secret)
 {
-    char* grown = static_cast<char*>(std::realloc(*document, capacity + kGrowth));
+    char* grown = nullptr;
+    if (secret) {
+        grown = static_cast<char*>(std::malloc(capacity + kGrowth));
+        if (grown) {
+            std::memcpy(grown, *document, capacity);
+            explicit_bzero(*document, capacity);
+            std::free(*document);
+        }
+    } else {
+        grown = static_cast<char*>(std::realloc(*document, capacity + kGrowth));
+    }
     if (!grown)
         return false;
     std::memset(grown + capacity, 0, kGrowth);
@@ -80,8 +126,6 @@ bool growDocument(char** document, size_t& capacity)
 }
 
 } // namespace
-
-void resetTransferState() { g_config_flag_result = 0; }
 
 } // namespace corvane
 
@@ -120,23 +164,29 @@ CORVANE_EXPORT int32_t getBmcBackupData(uint8_t section, char** document)
 
     int32_t result = 0;
     Response response;
-    uint8_t received = 0;
+    const bool secret = holdsSecrets(section) || SecretScope::active();
 
     // Prepare: poll until the BMC has the document ready.
     bool ready = false;
     const uint8_t prepare[4] = {kOemNetfnLun, kReadCommand, kReadPrepare, handle};
     for (int poll = 1; poll <= kPreparePolls; ++poll) {
-        status = bmcRequest(prepare, response, received);
+        status = sendRequest(prepare, response);
         if (status != 0) {
             CORE_LOG("GetBmcBackupData bmcCommand(prep) error : %d\n", status);
             result = -1;
             break;
         }
-        if (response[3] == 0) {
+        const auto state = response.data(1);
+        if (!state) {
+            CORE_LOG("GetBmcBackupData prep answer without its state\n");
+            result = -1;
+            break;
+        }
+        if ((*state)[0] == 0) {
             ready = true;
             break;
         }
-        if (response[3] == 2) {
+        if ((*state)[0] == 2) {
             CORE_LOG("GetBmcBackupData Prep error\n");
             result = -1;
             break;
@@ -156,23 +206,37 @@ CORVANE_EXPORT int32_t getBmcBackupData(uint8_t section, char** document)
         uint32_t offset = 0;
         for (;;) {
             putOffset(&read[4], offset);
-            status = bmcRequest(read, response, received);
+            {
+                const ChunkSecrecy chunkSecrecy(secret, SecretScope::kNothing, kReadChunkAt);
+                status = sendRequest(read, response);
+            }
             if (status != 0) {
                 CORE_LOG("bmcCommand(read) error : %d\n", status);
                 result = -1;
                 break;
             }
-            std::memcpy(*document + offset, &response[4], kChunk);
+            // The flag and all 16 bytes of the chunk, or no chunk at all:
+            // a short answer is never taken for document bytes.
+            const auto chunk = response.data(1 + kChunk);
+            if (!chunk) {
+                CORE_LOG("bmcCommand(read) answer too short : %zu\n", response.length());
+                result = -1;
+                break;
+            }
+            std::memcpy(*document + offset, chunk->bytes().data() + 1, kChunk);
+            const bool lastChunk = (*chunk)[0] == 1;
+            if (secret)
+                response.wipe();
             offset += kChunk;
             // Grow before looking at the flag: a full last chunk still
             // leaves room for the terminating NUL.
-            if (offset >= capacity && !growDocument(document, capacity)) {
+            if (offset >= capacity && !growDocument(document, capacity, secret)) {
                 CORE_LOG("realloc error");
                 (*document)[capacity - 1] = '\0';
                 result = -1;
                 break;
             }
-            if (response[3] == 1)
+            if (lastChunk)
                 break;
             if (offset >= CORVANE_MAX_DOCUMENT_SIZE) {
                 CORE_LOG("document exceeds %u bytes without its last chunk\n", CORVANE_MAX_DOCUMENT_SIZE);
@@ -184,7 +248,7 @@ CORVANE_EXPORT int32_t getBmcBackupData(uint8_t section, char** document)
 
     // End: always once the transfer was opened, so that the BMC closes it.
     const uint8_t end[4] = {kOemNetfnLun, kReadCommand, kReadEnd, handle};
-    status = bmcRequest(end, response, received);
+    status = sendRequest(end, response);
     if (status != 0) {
         CORE_LOG("GetBmcBackupData bmcCommand(end) error : %d\n", status);
         result = -1;
@@ -221,18 +285,21 @@ CORVANE_EXPORT int32_t setBmcBackupData(uint8_t section, const char* document)
 
     int32_t result = 0;
     Response response;
-    uint8_t received = 0;
+    const bool secret = holdsSecrets(section) || SecretScope::active();
 
     // Write 16-byte chunks; the last one (possibly empty) is shorter or full.
-    uint8_t write[8 + kChunk] = {kOemNetfnLun, kWriteCommand, kWriteChunk, handle};
+    uint8_t write[kWriteChunkAt + kChunk] = {kOemNetfnLun, kWriteCommand, kWriteChunk, handle};
     for (uint32_t offset = 0;; offset += kChunk) {
         putOffset(&write[4], offset);
-        std::memset(&write[8], 0, kChunk);
+        std::memset(&write[kWriteChunkAt], 0, kChunk);
         const size_t remaining = length - offset;
         const bool last = remaining <= kChunk;
         const size_t size = last ? remaining : kChunk;
-        std::memcpy(&write[8], document + offset, size);
-        status = bmcRequest(std::span<const uint8_t>(write, 8 + size), response, received);
+        std::memcpy(&write[kWriteChunkAt], document + offset, size);
+        {
+            const ChunkSecrecy chunkSecrecy(secret, kWriteChunkAt, SecretScope::kNothing);
+            status = sendRequest(std::span<const uint8_t>(write, kWriteChunkAt + size), response);
+        }
         if (status != 0) {
             CORE_LOG("bmcCommand(write) error : %d\n", status);
             result = -1;
@@ -241,9 +308,11 @@ CORVANE_EXPORT int32_t setBmcBackupData(uint8_t section, const char* document)
         if (last)
             break;
     }
+    if (secret)
+        explicit_bzero(write, sizeof write);
 
     const uint8_t end[4] = {kOemNetfnLun, kWriteCommand, kWriteEnd, handle};
-    status = bmcRequest(end, response, received);
+    status = sendRequest(end, response);
     if (status != 0) {
         CORE_LOG("setBmcBackupData bmcCommand(end) error : %d\n", status);
         result = -1;
@@ -254,19 +323,21 @@ CORVANE_EXPORT int32_t setBmcBackupData(uint8_t section, const char* document)
         bool done = false;
         const uint8_t completion[4] = {kOemNetfnLun, kWriteCommand, kWriteCompletion, handle};
         for (int poll = 1; poll <= kCompletionPolls; ++poll) {
-            status = bmcRequest(completion, response, received);
+            status = sendRequest(completion, response);
             if (status != 0) {
                 CORE_LOG("bmcCommand(comp) error : %d\n", status);
                 result = -1;
                 break;
             }
             // The state is valid only in a 4-byte answer.
-            if (received == 4 && response[3] == 0) {
+            const auto state = response.data(1);
+            const bool stateValid = state && state->size() == 1;
+            if (stateValid && (*state)[0] == 0) {
                 done = true;
                 break;
             }
-            if (received == 4 && response[3] == 2) {
-                CORE_LOG("Comp error is_comp : %d\n", response[3]);
+            if (stateValid && (*state)[0] == 2) {
+                CORE_LOG("Comp error is_comp : %d\n", (*state)[0]);
                 result = -1;
                 break;
             }
@@ -291,8 +362,7 @@ CORVANE_EXPORT int32_t setCorvaneFlag(int32_t index)
     const uint8_t bit = static_cast<uint8_t>(1u << index);
     const uint8_t notice[6] = {0xF0, 0x1D, 0x00, bit, 0x00, bit};
     Response response;
-    uint8_t received = 0;
-    if (bmcRequest(notice, response, received) != 0) {
+    if (sendRequest(notice, response) != 0) {
         g_config_flag_result = -1;
         CORE_LOG("Failed to Set BMC Config flag Command.(%d)", index);
         return -1;
@@ -313,10 +383,11 @@ CORVANE_EXPORT int32_t get_GetMessageFlag(uint8_t* flags)
         return -1;
     const uint8_t request[2] = {0x18, 0x31};
     Response response;
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0)
+    sendRequest(request, response);
+    const auto data = response.data(1);
+    if (!data)
         return -1;
-    *flags = response[3];
+    *flags = (*data)[0];
     return 0;
 }
 
@@ -326,8 +397,7 @@ CORVANE_EXPORT int32_t clear_MessageFlag(uint8_t* flags)
         return -1;
     const uint8_t request[3] = {0x18, 0x30, *flags};
     Response response;
-    uint8_t received = 0;
-    return bmcRequest(request, response, received);
+    return sendRequest(request, response);
 }
 
 } // extern "C"

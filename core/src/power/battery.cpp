@@ -9,13 +9,10 @@
 #include <cstring>
 #include <span>
 
-#include "eco_internal.h"  // the direct OEM request shared with the ECO functions
+#include "command/command_internal.h"
+#include "common/record_fields.h"
 
 using namespace corvane;
-using corvane::eco::directRequest;
-using corvane::eco::parseDecimal;
-using corvane::eco::putNumber;
-using corvane::eco::Response;
 
 namespace {
 
@@ -49,9 +46,10 @@ constexpr size_t kTextLength = 8;
 constexpr int32_t kNotConnected = 3;
 
 // One information item (0xAA 0x00 selector) whose answer must hold `needed`
-// data bytes: 0; 1 when the controller answers "not available"; the command
-// core's failure otherwise (also for an answer too short to decode).
-int readItem(uint8_t selector, size_t needed, Response& response)
+// data bytes, which `item` then shows: 0; 1 when the controller answers "not
+// available"; the command core's failure otherwise (also for an answer too
+// short to decode).
+int readItem(uint8_t selector, size_t needed, Response& response, AnswerData& item)
 {
     const std::array<uint8_t, 2> data = {0x00, selector};
     const int result = directRequest(kNetfnOem, kCmdInformation, data, response);
@@ -63,23 +61,13 @@ int readItem(uint8_t selector, size_t needed, Response& response)
         CORE_LOG("Battery information error : selector %02x", selector);
         return result;
     }
-    if (!response.hasData(needed)) {
-        CORE_LOG("Battery information too short : selector %02x length %u", selector,
-                 response.length);
+    const auto answer = response.data(needed);
+    if (!answer) {
+        CORE_LOG("Battery information too short : selector %02x length %zu", selector, response.length());
         return -1;
     }
+    item = *answer;
     return 0;
-}
-
-uint16_t value16(const Response& response, size_t index)
-{
-    return static_cast<uint16_t>(response.data(index) | (response.data(index + 1) << 8));
-}
-
-uint32_t value32(const Response& response, size_t index)
-{
-    return static_cast<uint32_t>(value16(response, index)) |
-           (static_cast<uint32_t>(value16(response, index + 2)) << 16);
 }
 
 bool connected(const BatteryPack& pack)
@@ -118,7 +106,8 @@ CORVANE_EXPORT int32_t check_BatteryModel(void)
 {
     CORE_LOG_BANNER();
     Response response;
-    const int result = readItem(kSelFirmware, 0, response);
+    AnswerData item;
+    const int result = readItem(kSelFirmware, 0, response, item);
     return result == 1 ? 0 : result;
 }
 
@@ -135,14 +124,15 @@ CORVANE_EXPORT int32_t get_BatteryController(BatteryControllerConfig* config)
         CORE_LOG("Get battery controller configuration error.");
         return result;
     }
-    if (!response.hasData(7)) {
+    const auto answer = response.data(7);
+    if (!answer) {
         CORE_LOG("Response Data size is invalid.");
         return -1;
     }
-    const uint8_t flags = response.data(0);
-    putNumber(config->shutdownDelay, response.data(1));
-    putNumber(config->batteryOffDelay, value16(response, 2));
-    putNumber(config->bootTimeout, value16(response, 5));
+    const uint8_t flags = (*answer)[0];
+    putNumber(config->shutdownDelay, (*answer)[1]);
+    putNumber(config->batteryOffDelay, answer->le16(2));
+    putNumber(config->bootTimeout, answer->le16(5));
     config->shutdownOnPowerLoss = (flags & 0x01) ? 0 : 1;
     config->bootAfterRecovery = (flags & 0x02) ? 0 : 1;
     return 0;
@@ -193,10 +183,10 @@ CORVANE_EXPORT int32_t get_BatteryControllerFWInfo(BatteryControllerInfo* info)
         return -1;
     }
     Response response;
-    const int result = readItem(kSelFirmware, 3, response);
+    AnswerData item;
+    const int result = readItem(kSelFirmware, 3, response, item);
     if (result == 0) {
-        std::snprintf(info->fwRevision, sizeof(info->fwRevision), "%02X.%02X", response.data(1),
-                      response.data(2));
+        std::snprintf(info->fwRevision, sizeof(info->fwRevision), "%02X.%02X", item[1], item[2]);
     }
     return result;
 }
@@ -208,20 +198,21 @@ CORVANE_EXPORT int32_t get_BatteryControllerPowerInfo(BatteryControllerInfo* inf
         return -1;
     }
     Response response;
-    const int result = readItem(kSelPower, 13, response);
+    AnswerData item;
+    const int result = readItem(kSelPower, 13, response, item);
     if (result != 0) {
         return result;
     }
     uint16_t largest = 0;
     for (size_t index : {1, 3, 5}) {
-        const uint16_t value = value16(response, index);
+        const uint16_t value = item.le16(index);
         if (value != 0xFFFF && value > largest) {
             largest = value;
         }
     }
     putNumber(info->chargePower, largest);
-    putNumber(info->peakVa, value16(response, 9));
-    putNumber(info->ratedPower, value16(response, 11));
+    putNumber(info->peakVa, item.le16(9));
+    putNumber(info->ratedPower, item.le16(11));
     return 0;
 }
 
@@ -241,10 +232,11 @@ CORVANE_EXPORT void get_BatteryControllerApproxInfo(BatteryControllerInfo* info)
     const std::array<std::span<char>, 2> fields = {std::span<char>(info->approxTimeCurrent),
                                                    std::span<char>(info->approxTimeMaximum)};
     for (size_t i = 0; i < fields.size(); ++i) {
-        if (!response.hasData(2 * i + 2)) {
+        const auto answer = response.data(2 * i + 2);
+        if (!answer) {
             break;
         }
-        const uint16_t minutes = value16(response, 2 * i);
+        const uint16_t minutes = answer->le16(2 * i);
         if (minutes != 0xFFFF) {
             std::snprintf(fields[i].data(), fields[i].size(), "%d:%d", minutes / 60, minutes % 60);
         }
@@ -258,9 +250,10 @@ CORVANE_EXPORT int32_t get_BatteryNumInfo(char* field, int32_t selector)
         return -1;
     }
     Response response;
-    const int result = readItem(static_cast<uint8_t>(selector), 3, response);
+    AnswerData item;
+    const int result = readItem(static_cast<uint8_t>(selector), 3, response, item);
     if (result == 0) {
-        putNumber(std::span<char>(field, kNumberField), value16(response, 1));
+        putNumber(std::span<char>(field, kNumberField), item.le16(1));
     }
     return result;
 }
@@ -272,12 +265,13 @@ CORVANE_EXPORT int32_t get_BatteryStrInfo(char* field, int32_t selector)
         return -1;
     }
     Response response;
-    const int result = readItem(static_cast<uint8_t>(selector), 1, response);
+    AnswerData item;
+    const int result = readItem(static_cast<uint8_t>(selector), 1 + kTextLength, response, item);
     if (result == 0) {
-        // Up to 8 bytes from data byte 1, as far as the answer holds them.
+        // The 8 bytes from data byte 1.
         std::memset(field, 0, kTextField);
-        for (size_t i = 0; i < kTextLength && response.hasData(2 + i); ++i) {
-            field[i] = static_cast<char>(response.data(1 + i));
+        for (size_t i = 0; i < kTextLength; ++i) {
+            field[i] = static_cast<char>(item[1 + i]);
         }
     }
     return result;
@@ -317,11 +311,12 @@ CORVANE_EXPORT int32_t get_BatteryPackConnectStatusInfo(BatteryPackInfo* info)
         return -1;
     }
     Response response;
-    const int result = readItem(kSelConnection, 1, response);
+    AnswerData item;
+    const int result = readItem(kSelConnection, 1, response, item);
     if (result != 0) {
         return result;
     }
-    const uint8_t bits = response.data(0);
+    const uint8_t bits = item[0];
     for (size_t pack = 0; pack < 2; ++pack) {
         if ((bits & (1u << pack)) == 0) {
             info->pack[pack].packState = kNotConnected;
@@ -338,12 +333,13 @@ CORVANE_EXPORT int32_t get_BatteryPackStatusInfo(BatteryPackInfo* info)
     }
     return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
-        const int result = readItem(packSelector(kSelPackStatus, index), 3, response);
+        AnswerData item;
+        const int result = readItem(packSelector(kSelPackStatus, index), 3, response, item);
         if (result != 0) {
             return result;
         }
-        const uint8_t first = response.data(1);
-        const uint8_t second = response.data(2);
+        const uint8_t first = item[1];
+        const uint8_t second = item[2];
         // An error outranks a warning.
         pack.packState = (first & 0x80) ? 2 : (first & 0x40) ? 1 : 0;
         if (second & 0x04) {
@@ -366,17 +362,18 @@ CORVANE_EXPORT int32_t get_BatteryPackChargeInfo(BatteryPackInfo* info)
     }
     return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
-        int result = readItem(packSelector(kSelPackCharge, index), 3, response);
+        AnswerData item;
+        int result = readItem(packSelector(kSelPackCharge, index), 3, response, item);
         if (result != 0) {
             return result;
         }
-        const uint16_t percent = value16(response, 1);
+        const uint16_t percent = item.le16(1);
         putNumber(pack.chargePercent, percent);
-        result = readItem(packSelector(kSelPackCapacity, index), 3, response);
+        result = readItem(packSelector(kSelPackCapacity, index), 3, response, item);
         if (result != 0) {
             return result;
         }
-        const uint16_t capacity = value16(response, 1);
+        const uint16_t capacity = item.le16(1);
         putNumber(pack.capacity, capacity);
         putNumber(pack.remainingCapacity, static_cast<uint64_t>(percent) * capacity / 100);
         return 0;
@@ -391,9 +388,10 @@ CORVANE_EXPORT int32_t get_BatteryPackVoltageInfo(BatteryPackInfo* info)
     }
     return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
-        const int result = readItem(packSelector(kSelPackVoltage, index), 5, response);
+        AnswerData item;
+        const int result = readItem(packSelector(kSelPackVoltage, index), 5, response, item);
         if (result == 0) {
-            std::snprintf(pack.voltage, sizeof(pack.voltage), "%" PRIu32, value32(response, 1));
+            std::snprintf(pack.voltage, sizeof(pack.voltage), "%" PRIu32, item.le32(1));
         }
         return result;
     });
@@ -407,10 +405,10 @@ CORVANE_EXPORT int32_t get_BatteryPackCurrentInfo(BatteryPackInfo* info)
     }
     return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
-        const int result = readItem(packSelector(kSelPackCurrent, index), 5, response);
+        AnswerData item;
+        const int result = readItem(packSelector(kSelPackCurrent, index), 5, response, item);
         if (result == 0) {
-            std::snprintf(pack.current, sizeof(pack.current), "%" PRId32,
-                          static_cast<int32_t>(value32(response, 1)));
+            std::snprintf(pack.current, sizeof(pack.current), "%" PRId32, static_cast<int32_t>(item.le32(1)));
         }
         return result;
     });
@@ -424,17 +422,18 @@ CORVANE_EXPORT int32_t get_BatteryPackSerialNumInfo(BatteryPackInfo* info)
     }
     return forEachConnectedPack(*info, [](BatteryPack& pack, size_t index) {
         Response response;
-        int result = readItem(packSelector(kSelPackDate, index), 3, response);
+        AnswerData item;
+        int result = readItem(packSelector(kSelPackDate, index), 3, response, item);
         if (result != 0) {
             return result;
         }
-        const uint16_t date = value16(response, 1);
-        result = readItem(packSelector(kSelPackSerial, index), 3, response);
+        const uint16_t date = item.le16(1);
+        result = readItem(packSelector(kSelPackSerial, index), 3, response, item);
         if (result != 0) {
             return result;
         }
         std::snprintf(pack.serial, sizeof(pack.serial), "%d%02d%02d_%d", (date >> 9) + 1980,
-                      (date >> 5) & 0x0F, date & 0x1F, value16(response, 1));
+                      (date >> 5) & 0x0F, date & 0x1F, item.le16(1));
         return 0;
     });
 }

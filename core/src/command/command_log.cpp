@@ -1,41 +1,49 @@
 // The core library's log: "%Y/%m/%d %H:%M:%S : function(line) : message"
 // lines appended to the file set by setLogFilePath, opened and closed per
-// line, rotated at 10000 lines to a copy with ".old" appended.
+// line, rotated at 10000 lines to a copy with ".old" appended. Its state
+// (common/core_state.h) is read and written under logMutex(): lines may come
+// from the program's user-interface thread and its worker.
+//
+// Secrets never reach it: what a SecretScope marks is dumped as "**" and a
+// secret document piece as its length only; Set User Password always hides
+// its password bytes.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <string>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
+#include "common/core_state.h"
 #include "corvane/command.h"
 #include "host/log.h"
 
 namespace corvane {
 namespace {
 
-constexpr size_t kMaxLogPath = 256;
 constexpr int kRotateLines = 10000;
 constexpr size_t kMaxMessage = 2048;
 constexpr int kCopyPiece = 300;
 
-// Log state of the process: the path (empty until setLogFilePath), the
-// number of lines in the file, and whether requests are dumped.
-struct LogState {
-    char path[kMaxLogPath + 1] = {};
-    int lineCount = 0;
-    bool dataLogEnabled = false;
-};
+// The secret bytes of the dumps of this thread (SecretScope).
+thread_local size_t t_secretRequestFrom = SecretScope::kNothing;
+thread_local size_t t_secretAnswerFrom = SecretScope::kNothing;
+thread_local int t_secretScopes = 0;
 
-LogState g_log;
-// Lines may come from the program's user-interface thread and its worker.
-std::recursive_mutex g_logMutex;
+// Set User Password (netfn 0x06, command 0x47) carries a password from
+// request byte 4 on.
+size_t knownSecretFrom(const uint8_t* bytes, uint32_t length, int direction)
+{
+    const bool password = direction == 0 && bytes && length > 4 && (bytes[0] >> 2) == 0x06 && bytes[1] == 0x47;
+    return password ? 4 : SecretScope::kNothing;
+}
 
 int backupLogLocked()
 {
-    std::FILE* in = std::fopen(g_log.path, "r");
+    std::FILE* in = std::fopen(g_log_file_path, "r");
     if (!in)
         return -1;
-    const std::string oldPath = std::string(g_log.path) + ".old";
+    const std::string oldPath = std::string(g_log_file_path) + ".old";
     std::FILE* out = std::fopen(oldPath.c_str(), "w");
     if (!out) {
         std::fclose(in);
@@ -46,26 +54,45 @@ int backupLogLocked()
         std::fputs(piece, out);
     std::fclose(out);
     std::fclose(in);
-    g_log.lineCount = 0;
+    g_log_line_count = 0;
     return 0;
 }
 
 } // namespace
 
+SecretScope::SecretScope(size_t requestFrom, size_t answerFrom)
+    : previousRequestFrom_(t_secretRequestFrom), previousAnswerFrom_(t_secretAnswerFrom)
+{
+    t_secretRequestFrom = std::min(t_secretRequestFrom, requestFrom);
+    t_secretAnswerFrom = std::min(t_secretAnswerFrom, answerFrom);
+    ++t_secretScopes;
+}
+
+SecretScope::~SecretScope()
+{
+    t_secretRequestFrom = previousRequestFrom_;
+    t_secretAnswerFrom = previousAnswerFrom_;
+    --t_secretScopes;
+}
+
+bool SecretScope::active() { return t_secretScopes > 0; }
+
+size_t SecretScope::secretFrom(int direction) { return direction == 0 ? t_secretRequestFrom : t_secretAnswerFrom; }
+
 void writeLog(const char* function, int line, const char* message)
 {
-    std::lock_guard lock(g_logMutex);
-    if (g_log.path[0] == '\0')
+    std::lock_guard lock(logMutex());
+    if (g_log_file_path[0] == '\0')
         return;
     std::FILE* file = nullptr;
-    if (g_log.lineCount >= kRotateLines) {
+    if (g_log_line_count >= kRotateLines) {
         backupLogLocked();
-        file = std::fopen(g_log.path, "w");
+        file = std::fopen(g_log_file_path, "w");
         // A fresh file starts the count again, even when the copy failed.
         if (file)
-            g_log.lineCount = 0;
+            g_log_line_count = 0;
     } else {
-        file = std::fopen(g_log.path, "a");
+        file = std::fopen(g_log_file_path, "a");
     }
     if (!file)
         return;
@@ -77,7 +104,7 @@ void writeLog(const char* function, int line, const char* message)
     std::fprintf(file, "%s : %s(%d) : %.*s\n", time.c_str(), function ? function : "", line,
                  static_cast<int>(kMaxMessage), message ? message : "");
     std::fclose(file);
-    ++g_log.lineCount;
+    ++g_log_line_count;
 }
 
 void writeLogf(const char* function, int line, const char* format, ...)
@@ -92,17 +119,16 @@ void writeLogf(const char* function, int line, const char* format, ...)
 
 void putDataLog(const uint8_t* bytes, uint32_t length, int direction)
 {
-    if (!g_log.dataLogEnabled)
+    std::lock_guard lock(logMutex());
+    if (!g_data_log_enabled)
         return;
     std::string text = direction == 0 ? "    Input size  = " : "    Output size = ";
     char piece[8];
     std::snprintf(piece, sizeof piece, "%02X : ", length & 0xFFu);
     text += piece;
-    // Set User Password (netfn 0x06, command 0x47) carries a password from
-    // request byte 4 on: those bytes never reach the log.
-    const bool secret = direction == 0 && bytes && length > 4 && (bytes[0] >> 2) == 0x06 && bytes[1] == 0x47;
+    const size_t secretFrom = std::min(SecretScope::secretFrom(direction), knownSecretFrom(bytes, length, direction));
     for (uint32_t i = 0; bytes && i < length; ++i) {
-        if (secret && i >= 4) {
+        if (i >= secretFrom) {
             text += "** ";
             continue;
         }
@@ -112,12 +138,19 @@ void putDataLog(const uint8_t* bytes, uint32_t length, int direction)
     writeLog("putDataLog", __LINE__, text.c_str());
 }
 
-void setDataLogEnabled(bool enabled) { g_log.dataLogEnabled = enabled; }
-
-void resetLogState()
+void setDataLogEnabled(bool enabled)
 {
-    std::lock_guard lock(g_logMutex);
-    g_log = LogState{};
+    std::lock_guard lock(logMutex());
+    g_data_log_enabled = enabled;
+}
+
+void logDocumentPiece(const char* function, int line, std::string_view piece)
+{
+    if (SecretScope::active()) {
+        writeLogf(function, line, "<secret: %zu bytes>", piece.size());
+        return;
+    }
+    writeLogf(function, line, "%.*s", static_cast<int>(std::min(piece.size(), kMaxMessage)), piece.data());
 }
 
 } // namespace corvane
@@ -159,15 +192,15 @@ CORVANE_EXPORT int32_t setLogFilePath(const char* path)
         return -1;
     }
     const int32_t lines = getLineCount(path);
-    std::lock_guard lock(g_logMutex);
-    std::snprintf(g_log.path, sizeof g_log.path, "%s", path);
-    g_log.lineCount = lines;
+    std::lock_guard lock(logMutex());
+    std::snprintf(g_log_file_path, sizeof g_log_file_path, "%s", path);
+    g_log_line_count = lines;
     return 0;
 }
 
 CORVANE_EXPORT int32_t backup_log(void)
 {
-    std::lock_guard lock(g_logMutex);
+    std::lock_guard lock(logMutex());
     return backupLogLocked();
 }
 

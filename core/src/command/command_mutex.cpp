@@ -2,7 +2,7 @@
 // library itself does not use them).
 #include <memory>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/command.h"
 #include "host/named_mutex.h"
 

@@ -4,9 +4,10 @@
 #include <cerrno>
 #include <memory>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/host.h"
 #include "host/devices.h"
+#include "host/ipmi_endpoint.h"
 #include "host/named_mutex.h"
 #include "host/registry.h"
 #include "host/system_info.h"
@@ -100,6 +101,7 @@ extern "C" int32_t checkWDTDriver(void)
     try {
         if (!host::WatchdogDevice::open()) {
             CORE_LOG("CreateFile() error : \\\\.\\WDTDEV");
+            CORE_LOG("checkWDTDriver : %s", host::ipmiLastError().c_str());
             return 1;
         }
         return 0;
@@ -127,6 +129,7 @@ extern "C" int32_t setWDTDriver(WdtSettings settings)
         auto device = host::WatchdogDevice::open();
         if (!device) {
             CORE_LOG("CreateFile error [INVALID_HANDLE_VALUE]");
+            CORE_LOG("setWDTDriver : %s", host::ipmiLastError().c_str());
             return 1;
         }
         std::array<uint8_t, 6> data{kTimerUseSmsOs, 0, 0, kClearAllExpirationFlags, 0, 0};
@@ -139,26 +142,27 @@ extern "C" int32_t setWDTDriver(WdtSettings settings)
         }
         CORE_LOG("[Debug] Set Data : [0] = %02x [1] = %02x [2] = %02x [3] = %02x [4] = %02x [5] = %02x",
                  data[0], data[1], data[2], data[3], data[4], data[5]);
-        errno = 0;
-        const bool set = device->setTimer(std::span<const uint8_t, 6>(data));
-        const int setError = errno;
+        const host::WatchdogCall set = device->setTimer(std::span<const uint8_t, 6>(data));
         CORE_LOG("[Debug] [IOCTL_SET_WATCHDOG_TIMER] Data : [0] = %02x [1] = %02x [2] = %02x "
                  "[3] = %02x [4] = %02x [5] = %02x",
                  data[0], data[1], data[2], data[3], data[4], data[5]);
         CORE_LOG("[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = %02x cbBytesReturned = %02x",
-                 set ? 1 : 0, set ? 1 : 0);
-        if (!set) {
-            CORE_LOG("DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = %d %d", 0, setError);
+                 set.ok ? 1 : 0, set.bytesReturned);
+        if (!set.ok) {
+            CORE_LOG("DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = %d %d", 0, set.error);
+            CORE_LOG("setWDTDriver : %s", set.failure.c_str());
             return 1;
         }
         if (arm) {
             // Starts the countdown.
-            if (!device->resetTimer()) {
+            const host::WatchdogCall reset = device->resetTimer();
+            if (!reset.ok) {
                 CORE_LOG("DeviceIoControl error [IOCTL_RESET_WATCHDOG_TIMER] bReturn = %d", 0);
+                CORE_LOG("setWDTDriver : %s", reset.failure.c_str());
                 return 1;
             }
             CORE_LOG("[Debug] [IOCTL_RESET_WATCHDOG_TIMER] Success! bReturn = %02x cbBytesReturned = %02x",
-                     1, 1);
+                     1, reset.bytesReturned);
         }
         return 0;
     } catch (...) {
@@ -171,13 +175,16 @@ extern "C" int32_t checkAdmin(void)
 {
     CORE_LOG_BANNER();
     try {
-        if (!host::isAdministrator()) {
-            CORE_LOG("Not admin user(GetLastError %d).", 0);
+        errno = 0;
+        const bool admin = host::isAdministrator();
+        const int error = errno;  // the check's own error number; 0 when it just said no
+        if (!admin) {
+            CORE_LOG("Not admin user(GetLastError %d).", error);
             return -1;
         }
         return 0;
     } catch (...) {
-        CORE_LOG("Not admin user(GetLastError %d).", 0);
+        CORE_LOG("checkAdmin unexpected failure");
         return -1;
     }
 }

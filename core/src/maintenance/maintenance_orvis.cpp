@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/maintenance.h"
 
 namespace {

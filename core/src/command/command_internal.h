@@ -1,10 +1,14 @@
 #pragma once
 // Internal operations of the command core, shared by every source of the core
-// library (not exported).
+// library (not exported). Answers are read through command/response.h; the
+// process-wide state lives in common/core_state.h.
 #include <cstdarg>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <span>
+#include <string_view>
+
+#include "command/response.h"
 
 namespace corvane {
 
@@ -16,20 +20,14 @@ struct IpmiCommand {
     uint8_t responseLength = 0;        // out: bytes received
 };
 
-constexpr uint32_t kResponseCapacity = 127;
-
 // One serialised request with retries; 0 success, -1 failure.
 int bmcCommand(IpmiCommand* command);
 // The request itself under the machine-wide mutex "ASyncMutexForIpmiCommand".
 int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* response,
                 uint32_t capacity, uint32_t* received);
-// One bridged request to the Node Manager; response left in ipmbResponse().
+// One bridged request to the controller at the bridging target; the answer
+// is left in ipmbResponse() and read with bridgedData().
 int _ipmbAccess(IpmiCommand* command);
-
-// bmcCommand of `request` (at most 255 bytes) with `response` zeroed first:
-// bytes past the received ones read as 0. 0 or -1; `received` is the length.
-int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCapacity> response,
-               uint8_t& received);
 
 // The module pattern of a set operation. On the two-module series the
 // operation runs on each alive module in turn (module 0, then 1; modules that
@@ -42,10 +40,9 @@ int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCap
 // (setCorvaneFlag) afterwards where its section needs one.
 int runOnModules(const std::function<int()>& operation);
 
-// Bridging target and the shared buffer of the last bridged response.
-extern uint8_t g_ipmb_slave_address;
-extern uint8_t g_ipmb_channel;
-uint8_t* ipmbResponse();  // 127 bytes
+// The module the next request goes to: the selected one, else the common
+// module of the two-module series; -1 for the one BMC of other device kinds.
+int32_t targetBmcModule();
 
 // Log of the core library.
 void writeLog(const char* function, int line, const char* message);
@@ -54,13 +51,39 @@ void writeLogf(const char* function, int line, const char* format, ...)
 void putDataLog(const uint8_t* bytes, uint32_t length, int direction);
 void setDataLogEnabled(bool enabled);
 
+// Marks what this thread moves and logs while the scope lives as secret:
+// the dumps of requests and answers (putDataLog) show "**" for request bytes
+// from `requestFrom` on and answer bytes from `answerFrom` on (the error
+// record keeps zeros there), and document pieces (logDocumentPiece) show a
+// mask instead of their text. The default covers every data byte. Scopes
+// nest; while several live, each byte masked by any of them stays masked.
+class SecretScope {
+public:
+    static constexpr size_t kNothing = SIZE_MAX;
+    explicit SecretScope(size_t requestFrom = 2, size_t answerFrom = 3);
+    ~SecretScope();
+    SecretScope(const SecretScope&) = delete;
+    SecretScope& operator=(const SecretScope&) = delete;
+
+    // True while any scope lives in this thread.
+    static bool active();
+    // The first secret byte of a request (direction 0) or an answer
+    // (direction 1) in this thread; kNothing when none is secret.
+    static size_t secretFrom(int direction);
+
+private:
+    size_t previousRequestFrom_;
+    size_t previousAnswerFrom_;
+};
+
+// A piece of a document for the log (a section writer's fragment): its text,
+// or, while a SecretScope lives, "<secret: N bytes>" in its place.
+void logDocumentPiece(const char* function, int line, std::string_view piece);
+
 // Waits of the command core (the virtual clock records them in tests).
 constexpr uint32_t kBusyWaitMs = 1000;      // after a 0xC0 answer
 constexpr uint32_t kIpmbWaitMs = 50;        // before Get Message
 constexpr int kCommandAttempts = 10;
-
-// Forgets module selection, error record, error mask and log state (tests).
-void resetCommandState();
 
 } // namespace corvane
 
@@ -68,3 +91,5 @@ void resetCommandState();
 #define CORE_LOG(...) ::corvane::writeLogf(__func__, __LINE__, __VA_ARGS__)
 // The entry banner: "***** name() *****".
 #define CORE_LOG_BANNER() ::corvane::writeLogf(__func__, __LINE__, "***** %s() *****", __func__)
+// A document piece under the calling function's name (see logDocumentPiece).
+#define CORE_LOG_PIECE(piece) ::corvane::logDocumentPiece(__func__, __LINE__, (piece))

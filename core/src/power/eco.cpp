@@ -5,7 +5,7 @@
 #include <cstring>
 #include <optional>
 
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 
 using namespace corvane;
 using namespace corvane::eco;
@@ -85,11 +85,13 @@ CORVANE_EXPORT int32_t check_NodeManagerAccessInfo(void)
 {
     CORE_LOG_BANNER();
     Response response;
-    if (directRequest(kNetfnOem, kCmdMeHealth, {}, response) != 0 || !response.hasData(1)) {
+    directRequest(kNetfnOem, kCmdMeHealth, {}, response);
+    const auto data = response.data(1);
+    if (!data) {
         CORE_LOG("ME FW Health request error.");
         return -1;
     }
-    const uint8_t health = response.data(0);
+    const uint8_t health = (*data)[0];
     CORE_LOG("ME FW Health EventData:[%02x]", health);
     return (health == 0x00 || health == 0x01 || health == 0x07) ? 0 : -1;
 }
@@ -105,11 +107,15 @@ CORVANE_EXPORT int32_t check_MemThrInfo(void)
         return -1;
     }
     // Byte 11 counting the completion code (response byte 9) as byte 1: the
-    // product ID's low byte.
-    const uint8_t completion = ipmbResponse()[9];
-    const uint8_t productLow = ipmbResponse()[19];
-    CORE_LOG("NM Get Device ID Byte11:[%02x]", productLow);
-    if (completion == 0x00 && productLow != 0x01) {
+    // product ID's low byte, bridged data byte 9.
+    constexpr size_t kProductLowIndex = 9;
+    const auto data = bridgedData(kProductLowIndex + 1);
+    if (data) {
+        CORE_LOG("NM Get Device ID Byte11:[%02x]", (*data)[kProductLowIndex]);
+    } else {
+        CORE_LOG("NM Get Device ID Response Data size is invalid.");
+    }
+    if (bridgedCompletionCode() == 0x00 && data && (*data)[kProductLowIndex] != 0x01) {
         CORE_LOG("***** Memory Throttling Support *****");
         return 0;
     }
@@ -145,7 +151,12 @@ CORVANE_EXPORT int32_t get_MaxStatReportPeriod(int32_t kind)
         }
         return -1;
     }
-    return nodeManagerData16(15);
+    const auto capabilities = nodeManagerData(17);
+    if (!capabilities) {
+        CORE_LOG("Get Node Manager Capabilities Response Data size is invalid.");
+        return -1;
+    }
+    return capabilities->le16(15);
 }
 
 CORVANE_EXPORT int32_t get_NodeManagerStatus(NodeManagerStatus* status)
@@ -196,10 +207,15 @@ CORVANE_EXPORT int32_t get_NodeManagerStatus(NodeManagerStatus* status)
         }
         CORE_LOG("Get Node Manager Statistics Completion Code:[%02x]", completion);
         if (completion == 0) {
-            put(group.current, nodeManagerData16(0));
-            put(group.maximum, nodeManagerData16(4));
-            put(group.minimum, nodeManagerData16(2));
-            put(group.average, nodeManagerData16(6));
+            const auto statistics = nodeManagerData(8);
+            if (!statistics) {
+                CORE_LOG("Get Node Manager Statistics Response Data size is invalid.");
+                return -1;
+            }
+            put(group.current, statistics->le16(0));
+            put(group.maximum, statistics->le16(4));
+            put(group.minimum, statistics->le16(2));
+            put(group.average, statistics->le16(6));
         } else {
             put(group.current, std::nullopt);
             put(group.maximum, std::nullopt);
@@ -270,10 +286,17 @@ CORVANE_EXPORT int32_t get_NodeManagerPowerInfo(NodeManagerPowerInfo* info)
             return -1;
         }
         const bool absent = completion == kPolicyAbsent;
-        const int32_t state = (nodeManagerData(0) & kPolicyEnabledBit) ? 0 : 1;
-        const uint8_t actions = nodeManagerData(2);
-        const uint16_t limit = nodeManagerData16(3);
-        const uint32_t seconds = nodeManagerData32(5) / 1000;
+        // A present policy's answer holds its bytes 0-8; an absent one has none.
+        const auto policyData = absent ? std::nullopt : nodeManagerData(9);
+        if (!absent && !policyData) {
+            CORE_LOG("Get Node Manager Policy Response Data size is invalid.");
+            return -1;
+        }
+        const auto byte = [&](size_t index) { return policyData ? (*policyData)[index] : uint8_t{0}; };
+        const int32_t state = (byte(0) & kPolicyEnabledBit) ? 0 : 1;
+        const uint8_t actions = byte(2);
+        const uint16_t limit = policyData ? policyData->le16(3) : 0;
+        const uint32_t seconds = (policyData ? policyData->le32(5) : 0) / 1000;
         switch (policy) {
         case 1:
             if (absent) {
@@ -308,7 +331,7 @@ CORVANE_EXPORT int32_t get_NodeManagerPowerInfo(NodeManagerPowerInfo* info)
                 putText(info->bootCores, "-1");
                 info->bootAbsent = 1;
             } else {
-                const uint8_t boot = nodeManagerData(3);
+                const uint8_t boot = byte(3);
                 info->bootState = state;
                 info->bootMode = (boot & 0x01) ? 0 : 1;
                 putNumber(info->bootCores, boot >> 1);
@@ -526,10 +549,15 @@ CORVANE_EXPORT int32_t get_EcoSettingRange(NodeManagerPowerInfo* info)
         CORE_LOG("get_EcoSettingRange(Get Node Manager Capabilities) error.");
         return -1;
     }
-    const uint16_t maxPower = nodeManagerData16(1);
-    const uint16_t minPower = nodeManagerData16(3);
-    const uint32_t minMs = nodeManagerData32(5);
-    const uint32_t maxMs = nodeManagerData32(9);
+    const auto capabilities = nodeManagerData(13);
+    if (!capabilities) {
+        CORE_LOG("get_EcoSettingRange(Get Node Manager Capabilities) Response Data size is invalid.");
+        return -1;
+    }
+    const uint16_t maxPower = capabilities->le16(1);
+    const uint16_t minPower = capabilities->le16(3);
+    const uint32_t minMs = capabilities->le32(5);
+    const uint32_t maxMs = capabilities->le32(9);
 
     PowerConsumptionInfo reference;
     const int referenceResult = getPower_ConsumptionInfo(&reference);
@@ -559,19 +587,17 @@ CORVANE_EXPORT int32_t getPower_ConsumptionInfo(PowerConsumptionInfo* info)
         CORE_LOG("getPower_ConsumptionInfo error.");
         return -1;
     }
-    if (!response.hasData(14)) {
+    const auto reference = response.data(14);
+    if (!reference) {
         CORE_LOG("Response Data size is invalid.");
         return -1;
     }
-    const auto value16 = [&](size_t index) {
-        return static_cast<uint16_t>(response.data(index) | (response.data(index + 1) << 8));
-    };
-    putNumber(info->refUpper, value16(6));
-    putNumber(info->refValue2, value16(10));
-    putNumber(info->refValue3, value16(8));
-    putNumber(info->refLower, value16(12));
-    info->safeNotApplicable = response.hasData(15) ? (response.data(14) & 0x01) : 0;
-    info->rangeCheckFlags = response.data(2) & 0x0F;
+    putNumber(info->refUpper, reference->le16(6));
+    putNumber(info->refValue2, reference->le16(10));
+    putNumber(info->refValue3, reference->le16(8));
+    putNumber(info->refLower, reference->le16(12));
+    info->safeNotApplicable = reference->size() >= 15 ? ((*reference)[14] & 0x01) : 0;
+    info->rangeCheckFlags = (*reference)[2] & 0x0F;
     return 0;
 }
 
@@ -588,13 +614,15 @@ CORVANE_EXPORT int32_t get_CpuCore(void)
     for (uint8_t index : {10, 18, 26, 34}) {
         const std::array<uint8_t, 2> data = {0x00, index};
         Response response;
-        if (directRequest(kNetfnOem, kCmdCpuCore, data, response) != 0 || response.length <= 5) {
+        directRequest(kNetfnOem, kCmdCpuCore, data, response);
+        // Data bytes from the third on hold the count as decimal text.
+        const auto answer = response.data(3);
+        if (!answer) {
             continue;
         }
-        // Data bytes from the third on hold the count as decimal text.
         uint64_t value = 0;
-        for (size_t at = 5; at < response.length; ++at) {
-            const uint8_t c = response.bytes[at];
+        for (size_t at = 2; at < answer->size(); ++at) {
+            const uint8_t c = (*answer)[at];
             if (c < '0' || c > '9') {
                 break;
             }

@@ -2,7 +2,7 @@
 // server offers ECO at all.
 #include "corvane/eco.h"
 #include "corvane/identity.h"
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 #include "host/registry.h"
 
 using namespace corvane;
@@ -20,12 +20,7 @@ constexpr size_t kHeaderLength = 5;
 constexpr uint16_t kLastRecord = 0xFFFF;
 
 // Linux has no Windows version number; 0 is never the 5 the check looks for.
-int linuxMajorVersion()
-{
-    return 0;
-}
-
-OsMajorVersionSource g_os_major_version = &linuxMajorVersion;
+constexpr int kLinuxMajorVersion = 0;
 
 enum class Read { Ok, ReservationLost, Failed };
 
@@ -49,7 +44,7 @@ namespace corvane::eco {
 
 void setOsMajorVersionSource(OsMajorVersionSource source)
 {
-    g_os_major_version = source != nullptr ? source : &linuxMajorVersion;
+    g_os_major_version = source;
 }
 
 int check_SupportEco()
@@ -62,7 +57,8 @@ int check_SupportEco()
     if (kind == CORVANE_KIND_PESCA) {
         return 0;
     }
-    if (g_os_major_version() == 5) {
+    const int majorVersion = g_os_major_version != nullptr ? g_os_major_version() : kLinuxMajorVersion;
+    if (majorVersion == 5) {
         CORE_LOG("MajorVersion=5");
         if (host::registry().keyExists("SOFTWARE\\VYR\\OrvisAgent") == host::RegStatus::Ok) {
             CORE_LOG("OrvisAgent Open.");
@@ -80,21 +76,24 @@ CORVANE_EXPORT int32_t get_SdrInfo(void)
 {
     CORE_LOG_BANNER();
     Response info;
-    if (directRequest(kNetfnStorage, kCmdGetSdrRepositoryInfo, {}, info) != 0 || !info.hasData(3)) {
+    directRequest(kNetfnStorage, kCmdGetSdrRepositoryInfo, {}, info);
+    const auto infoData = info.data(3);
+    if (!infoData) {
         CORE_LOG("Get SDR Repository Info error.");
         return -1;
     }
-    const uint16_t recordCount = static_cast<uint16_t>(info.data(1) | (info.data(2) << 8));
+    const uint16_t recordCount = infoData->le16(1);
 
     uint16_t recordId = 0x0000;
     for (uint32_t pass = 0; pass < recordCount; ++pass) {
         Response reserve;
-        if (directRequest(kNetfnStorage, kCmdReserveSdrRepository, {}, reserve) != 0 ||
-            !reserve.hasData(2)) {
+        directRequest(kNetfnStorage, kCmdReserveSdrRepository, {}, reserve);
+        const auto reserveData = reserve.data(2);
+        if (!reserveData) {
             CORE_LOG("Reserve SDR Repository error.");
             return -1;
         }
-        const uint16_t reservation = static_cast<uint16_t>(reserve.data(0) | (reserve.data(1) << 8));
+        const uint16_t reservation = reserveData->le16(0);
 
         Response header;
         Read read = getSdr(reservation, recordId, 0, kHeaderLength, header);
@@ -103,13 +102,14 @@ CORVANE_EXPORT int32_t get_SdrInfo(void)
             continue;
         }
         // Next record ID (2 bytes), then the header: ID (2), version, type, length.
-        if (read == Read::Failed || !header.hasData(2 + kHeaderLength)) {
+        const auto headerData = header.data(2 + kHeaderLength);
+        if (read == Read::Failed || !headerData) {
             CORE_LOG("Get SDR error : record ID %04x", recordId);
             return -1;
         }
-        const uint16_t nextId = static_cast<uint16_t>(header.data(0) | (header.data(1) << 8));
-        const uint8_t recordType = header.data(2 + 3);
-        const uint8_t recordLength = header.data(2 + 4);
+        const uint16_t nextId = headerData->le16(0);
+        const uint8_t recordType = (*headerData)[2 + 3];
+        const uint8_t recordLength = (*headerData)[2 + 4];
 
         if (recordType == kRecordTypeOem) {
             const uint8_t count = recordLength > 21 ? 16 : recordLength;
@@ -123,10 +123,11 @@ CORVANE_EXPORT int32_t get_SdrInfo(void)
                 CORE_LOG("Get SDR error : record ID %04x", recordId);
                 return -1;
             }
-            // Body: manufacturer ID, record subtype, version, slave address, channel.
-            const size_t bodyLength = body.length > 5 ? body.length - 5 : 0;
-            const auto at = [&](size_t index) { return body.data(2 + index); };
-            if (bodyLength >= 7 && at(0) == 0x57 && at(1) == 0x01 && at(2) == 0x00 &&
+            // Next record ID (2 bytes), then the body: manufacturer ID,
+            // record subtype, version, slave address, channel.
+            const auto bodyData = body.data(2 + 7);
+            const auto at = [&](size_t index) { return (*bodyData)[2 + index]; };
+            if (bodyData && at(0) == 0x57 && at(1) == 0x01 && at(2) == 0x00 &&
                 at(3) == kNodeManagerRecord) {
                 g_ipmb_slave_address = at(5);
                 g_ipmb_channel = static_cast<uint8_t>(at(6) >> 4);

@@ -1,49 +1,31 @@
 // Device identity and platform flags: Get Device ID decides the device kind,
-// the product ID and the capability flags (process-wide, kept here).
+// the product ID and the capability flags (process-wide, kept in
+// common/core_state.h).
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <span>
 #include <string_view>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
+#include "common/core_state.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
-#include "identity_internal.h"
 
 namespace corvane {
 
-int32_t g_device_kind = 0;
-char g_product_id[48] = {};
-int32_t g_dyad_generation = 0;
-int32_t g_network_kind = CORVANE_NETWORK_LAN;
-
 namespace {
-
-int32_t g_no_ipv6 = 0;
-int32_t g_no_monitoring = 0;
-int32_t g_not_pesca_d = 0;
-int32_t g_not_pesca_2d = 0;
-int32_t g_old_network_alert = 0;
-int32_t g_old_snmp_cn = 0;
-int32_t g_old_smtp_subject = 0;
-int32_t g_old_smtp_user = 0;
-int32_t g_json_format = 0;
 
 constexpr std::array<std::string_view, 10> kPescaDSeries = {
     "0719", "071A", "071B", "071C", "071D", "0747", "0748", "0749", "074A", "074B"};
 constexpr std::array<std::string_view, 5> kPesca2D = {"0719", "071A", "071B", "071C", "071D"};
 constexpr std::array<std::string_view, 5> kNoMonitoring = {"060A", "060B", "060C", "060D", "060E"};
 
-// Get Device ID answers with 14, 18 or 22 bytes.
-constexpr bool validDeviceIdLength(uint8_t length) { return length == 14 || length == 18 || length == 22; }
-
-// Get Device ID (netfn 0x06, command 0x01) through bmcRequest.
-int requestDeviceId(std::span<uint8_t, kResponseCapacity> response, uint8_t& received)
-{
-    constexpr std::array<uint8_t, 2> kGetDeviceId = {0x18, 0x01};
-    return bmcRequest(kGetDeviceId, response, received);
-}
+// Data bytes of a Get Device ID answer (byte 0 = response byte 3).
+constexpr size_t kDeviceIdIndex = 0;
+constexpr size_t kFirmwareRevisionIndex = 2;   // two bytes
+constexpr size_t kProductIdIndex = 9;          // two bytes, LS first
+constexpr size_t kAuxRevisionIndex = 11;       // the first two of four
 
 template <size_t N>
 bool productIn(const std::array<std::string_view, N>& list)
@@ -79,17 +61,6 @@ int32_t kindOf(uint8_t deviceId)
 
 } // namespace
 
-void resetIdentityState()
-{
-    g_device_kind = 0;
-    std::memset(g_product_id, 0, sizeof g_product_id);
-    g_dyad_generation = 0;
-    g_network_kind = CORVANE_NETWORK_LAN;
-    g_no_ipv6 = g_no_monitoring = g_not_pesca_d = g_not_pesca_2d = 0;
-    g_old_network_alert = g_old_snmp_cn = g_old_smtp_subject = g_old_smtp_user = 0;
-    g_json_format = 0;
-}
-
 } // namespace corvane
 
 using namespace corvane;
@@ -101,19 +72,20 @@ CORVANE_EXPORT int32_t getDeviceID(uint8_t* deviceId)
     CORE_LOG_BANNER();
     if (!deviceId)
         return -1;
-    std::array<uint8_t, kResponseCapacity> response;
-    uint8_t received = 0;
-    const int status = requestDeviceId(response, received);
+    Response response;
+    const int status = requestDeviceId(response);
     if (status != 0) {
         CORE_LOG("getDeviceID bmcCommand error : %d", status);
         return -1;
     }
-    if (!validDeviceIdLength(received)) {
+    const auto data = deviceIdData(response);
+    if (!data) {
         CORE_LOG("Response Data size is invalid.");
         return -1;
     }
-    std::snprintf(g_product_id, sizeof g_product_id, "%02X%02X", response[13], response[12]);
-    *deviceId = response[3];
+    std::snprintf(g_product_id, sizeof g_product_id, "%02X%02X", (*data)[kProductIdIndex + 1],
+                  (*data)[kProductIdIndex]);
+    *deviceId = (*data)[kDeviceIdIndex];
     return 0;
 }
 
@@ -151,7 +123,7 @@ CORVANE_EXPORT const char* getProductId(void) { return g_product_id; }
 
 CORVANE_EXPORT void setIpv6Support(uint8_t deviceId)
 {
-    g_no_ipv6 = (g_device_kind != kKindDyad || deviceId == 0x41) ? 1 : 0;
+    g_no_ipv6 = (g_device_kind != CORVANE_KIND_DYAD || deviceId == 0x41) ? 1 : 0;
 }
 
 CORVANE_EXPORT void setMonitoringSupport(void)
@@ -175,7 +147,7 @@ CORVANE_EXPORT void checkPesca2D(void)
 
 CORVANE_EXPORT void setDyadSeries(uint8_t deviceId)
 {
-    if (g_device_kind != kKindDyad)
+    if (g_device_kind != CORVANE_KIND_DYAD)
         return;
     if (deviceId == 0x41)
         g_dyad_generation = 1;
@@ -187,7 +159,7 @@ CORVANE_EXPORT void setDyadSeries(uint8_t deviceId)
 
 CORVANE_EXPORT void check_SupportInfo(uint8_t deviceId)
 {
-    if (g_device_kind == kKindDyad && deviceId != 0x41 && deviceId != 0x42) {
+    if (g_device_kind == CORVANE_KIND_DYAD && deviceId != 0x41 && deviceId != 0x42) {
         g_json_format = 1;
         return;
     }
@@ -208,7 +180,9 @@ CORVANE_EXPORT int32_t is_MiscOverwriteOldSelDef(void) { return is_DyadSeries() 
 
 CORVANE_EXPORT void setNetworkKind(int32_t section)
 {
-    if (section != CORVANE_NETWORK_LAN && section != CORVANE_NETWORK_STANDBY) {
+    // Any section number is stored; one that does not fit the transfer's
+    // section byte would reach another section (300 as 44), so it is refused.
+    if (section < 0 || section > UINT8_MAX) {
         CORE_LOG("setNetworkKind invalid argument : %d", section);
         return;
     }
@@ -222,17 +196,24 @@ CORVANE_EXPORT int32_t getBmcFwRevision(uint8_t* revision, uint8_t* auxRevision)
     CORE_LOG_BANNER();
     if (!revision || !auxRevision)
         return -1;
-    std::array<uint8_t, kResponseCapacity> response;
-    uint8_t received = 0;
-    const int status = requestDeviceId(response, received);
+    Response response;
+    const int status = requestDeviceId(response);
     if (status != 0) {
         CORE_LOG("getBmcFwRevision bmcCommand error : %d", status);
         return status;
     }
-    revision[0] = response[5];
-    revision[1] = response[6];
-    auxRevision[0] = response[14];
-    auxRevision[1] = response[15];
+    const auto data = deviceIdData(response);
+    if (!data) {
+        CORE_LOG("Response Data size is invalid.");
+        return -1;
+    }
+    revision[0] = (*data)[kFirmwareRevisionIndex];
+    revision[1] = (*data)[kFirmwareRevisionIndex + 1];
+    // The auxiliary revision is optional: a 14-byte answer has none, and
+    // 0 0 says so.
+    const bool hasAux = data->size() >= kAuxRevisionIndex + 2;
+    auxRevision[0] = hasAux ? (*data)[kAuxRevisionIndex] : 0;
+    auxRevision[1] = hasAux ? (*data)[kAuxRevisionIndex + 1] : 0;
     return 0;
 }
 
@@ -241,27 +222,33 @@ CORVANE_EXPORT int32_t getSdrVersion(char* buffer, uint32_t capacity)
     CORE_LOG_BANNER();
     if (!buffer || capacity == 0)
         return -1;
-    std::array<uint8_t, kResponseCapacity> response;
-    uint8_t received = 0;
-    const uint8_t reserve[2] = {0x28, 0x22};
-    if (bmcRequest(reserve, response, received) != 0) {
+    Response reserve;
+    const uint8_t reserveRequest[2] = {0x28, 0x22};
+    const auto reservation = sendRequest(reserveRequest, reserve) == 0 ? reserve.data(2) : std::nullopt;
+    if (!reservation) {
         CORE_LOG("Reserve SDR Repository error");
         return -1;
     }
     // Record ID 0xFFFF: the last record; offset 0, read the whole record.
-    const uint8_t getSdr[8] = {0x28, 0x23, response[3], response[4], 0xFF, 0xFF, 0x00, 0xFF};
-    if (bmcRequest(getSdr, response, received) != 0) {
+    const uint8_t getSdr[8] = {0x28, 0x23, (*reservation)[0], (*reservation)[1], 0xFF, 0xFF, 0x00, 0xFF};
+    Response record;
+    if (sendRequest(getSdr, record) != 0) {
         CORE_LOG("Get SDR error");
         return -1;
     }
-    // The record length counts the 3-byte manufacturer ID before the text.
-    const uint32_t recordLength = response[9];
-    if (received < 10 || recordLength < 3) {
+    // Data: next record ID (2), record ID (2), version, type, record length,
+    // then the body: the 3-byte manufacturer ID and the text.
+    constexpr size_t kRecordLengthIndex = 6;
+    constexpr size_t kTextIndex = 10;
+    const auto header = record.data(kRecordLengthIndex + 1);
+    const uint32_t recordLength = header ? (*header)[kRecordLengthIndex] : 0;
+    if (!header || recordLength < 3) {
         CORE_LOG("SDR version record is invalid : %u", recordLength);
         return -1;
     }
     const uint32_t textLength = recordLength - 3;
-    if (13u + textLength > received) {
+    const auto text = record.data(kTextIndex + textLength);
+    if (!text) {
         CORE_LOG("Response Data size is invalid.");
         return -1;
     }
@@ -269,7 +256,8 @@ CORVANE_EXPORT int32_t getSdrVersion(char* buffer, uint32_t capacity)
         CORE_LOG("SDR version does not fit : %u", textLength);
         return -1;
     }
-    std::memcpy(buffer, &response[13], textLength);
+    const std::span<const uint8_t> bytes = text->bytes().subspan(kTextIndex, textLength);
+    std::memcpy(buffer, bytes.data(), bytes.size());
     buffer[textLength] = '\0';
     return 0;
 }
@@ -278,43 +266,47 @@ CORVANE_EXPORT int32_t checkDevicePesca(void)
 {
     CORE_LOG_BANNER();
     const uint8_t request[2] = {0xD8, 0x40};
-    std::array<uint8_t, kResponseCapacity> response;
-    uint8_t received = 0;
-    return (bmcRequest(request, response, received) == 0 && response[3] == 1) ? 1 : 0;
+    Response response;
+    sendRequest(request, response);
+    const auto data = response.data(1);
+    return (data && (*data)[0] == 1) ? 1 : 0;
 }
 
 CORVANE_EXPORT int32_t getSntp_Support(void)
 {
     CORE_LOG_BANNER();
     const uint8_t request[2] = {0xF8, 0x31};
-    std::array<uint8_t, kResponseCapacity> response;
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0)
+    Response response;
+    sendRequest(request, response);
+    const auto data = response.data(1);
+    if (!data)
         return 1;
-    return (response[3] & 0x01) ? 0 : 1;
+    return ((*data)[0] & 0x01) ? 0 : 1;
 }
 
 CORVANE_EXPORT int32_t getShLan_Support(void)
 {
     CORE_LOG_BANNER();
     const uint8_t request[2] = {0xF8, 0x29};
-    std::array<uint8_t, kResponseCapacity> response;
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0)
+    Response response;
+    sendRequest(request, response);
+    const auto data = response.data(1);
+    if (!data)
         return -1;
-    return (response[3] & 0x01) ? 0 : 1;
+    return ((*data)[0] & 0x01) ? 0 : 1;
 }
 
 CORVANE_EXPORT int32_t getStandbyPwSv_Support(void)
 {
     CORE_LOG_BANNER();
     const uint8_t request[6] = {0xF8, 0x2E, 0x04, 0x05, 0x00, 0x01};
-    std::array<uint8_t, kResponseCapacity> response;
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0)
+    Response response;
+    sendRequest(request, response);
+    const auto data = response.data(3);
+    if (!data)
         return -1;
-    CORE_LOG("Get data : %x", response[5]);
-    return (response[5] & 0x40) ? 0 : 1;
+    CORE_LOG("Get data : %x", (*data)[2]);
+    return ((*data)[2] & 0x40) ? 0 : 1;
 }
 
 } // extern "C"

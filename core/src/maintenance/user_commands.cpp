@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
 #include "corvane/maintenance.h"
 
 namespace corvane {
@@ -32,9 +32,8 @@ int sendUserCommand(uint8_t cmd, const std::array<uint8_t, N>& data)
     request[0] = kNetFnAppLun0;
     request[1] = cmd;
     std::memcpy(request.data() + 2, data.data(), N);
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    return bmcRequest(request, response, received) == 0 ? 0 : -1;
+    Response response;
+    return sendRequest(request, response) == 0 ? 0 : -1;
 }
 
 bool validUserId(uint8_t userId)
@@ -119,6 +118,13 @@ CORVANE_EXPORT int32_t set_UserPassword(uint8_t userId, const char* password)
     }
     const int result = sendPasswordOperation(userId, kPasswordSet, field.data());
     field.fill(0);
+    if (result != 0) {
+        // The user is enabled now but keeps its old (maybe empty) password:
+        // switch it off again rather than leave an open account behind.
+        const int disabled = sendPasswordOperation(userId, kPasswordDisable, zero.data());
+        CORE_LOG("set_UserPassword error : password not set, user %u %s", userId,
+                 disabled == 0 ? "disabled again" : "could not be disabled again");
+    }
     return result;
 }
 

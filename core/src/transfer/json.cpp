@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "command_internal.h"
-#include "json_internal.h"
+#include "command/command_internal.h"
+#include "transfer/json_internal.h"
 
 namespace corvane {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 
 #include "corvane/eco.h"
-#include "eco_internal.h"
+#include "power/eco_internal.h"
 #include "host/registry.h"
 #include "host/system_info.h"
 
@@ -20,7 +20,6 @@ using namespace corvane::eco;
 namespace {
 
 constexpr size_t kPathCapacity = 300;
-constexpr size_t kPathNameCapacity = 256;  // at most 255 characters
 constexpr size_t kLineCapacity = 256;      // lines of at most 255 characters
 
 struct FileCloser {
@@ -45,14 +44,25 @@ constexpr std::array<Key, 7> kKeys = {{
 
 enum class LineResult { Ignored, Stored, InvalidData, InvalidValue };
 
+// The first key of the list that occurs in the line, and where; nullptr when
+// none does.
+const Key* findKey(const char* line, const char** found)
+{
+    for (const Key& key : kKeys) {
+        *found = std::strstr(line, key.name);
+        if (*found != nullptr) {
+            return &key;
+        }
+    }
+    return nullptr;
+}
+
 // One line of the file. `from` gets the text from the key on for the messages.
 LineResult parseLine(const char* line, EcoConfigValue& values, const char** from)
 {
-    for (const Key& key : kKeys) {
-        const char* found = std::strstr(line, key.name);
-        if (found == nullptr) {
-            continue;
-        }
+    const char* found = nullptr;
+    if (const Key* keyFound = findKey(line, &found)) {
+        const Key& key = *keyFound;
         *from = found;
         const char* at = found + std::strlen(key.name);
         if (*at != '=') {
@@ -84,6 +94,31 @@ LineResult parseLine(const char* line, EcoConfigValue& values, const char** from
     return LineResult::Ignored;
 }
 
+constexpr size_t kMaxLineLength = kLineCapacity - 1;
+// What one read takes: a line of 255 characters with a carriage return and
+// line feed, and the NUL; whatever fills it beyond that is a longer line.
+constexpr size_t kReadCapacity = kLineCapacity + 2;
+
+// The line without its line end is longer than the file's lines may be. Read
+// in parts, such a line would give a value cut short ("=1000" as "=10").
+bool tooLong(const char* line)
+{
+    std::string_view text(line);
+    if (text.ends_with('\n')) {
+        text.remove_suffix(text.ends_with("\r\n") ? 2 : 1);
+    }
+    return text.size() > kMaxLineLength;
+}
+
+// The text of an over-long line for the message: its first 255 characters,
+// from the first key in them on when there is one.
+std::string tooLongText(const char* line)
+{
+    const std::string start(line, kMaxLineLength);
+    const char* found = nullptr;
+    return findKey(start.c_str(), &found) != nullptr ? std::string(found) : start;
+}
+
 // The text of a line for a message, without its line end.
 std::string withoutLineEnd(const char* text)
 {
@@ -104,17 +139,17 @@ CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
     if (values == nullptr) {
         return -1;
     }
-    const host::RegistryStore store = host::registry();
-    if (store.keyExists(host::kCorvaneKey) != host::RegStatus::Ok) {
+    std::string folder;
+    const host::RegStatus status = host::installFolder(folder);
+    if (status == host::RegStatus::KeyNotFound) {
         CORE_LOG("RegOpenKeyEx error");
         return -1;
     }
-    std::array<char, kPathNameCapacity> folder{};
-    if (store.readString(host::kCorvaneKey, "PathName", folder) != host::RegStatus::Ok) {
+    if (status != host::RegStatus::Ok) {
         CORE_LOG("RegQueryValueEx error");
         return -1;
     }
-    const std::string path = host::joinPath(folder.data(), "eco_config.ini");
+    const std::string path = host::joinPath(folder, "eco_config.ini");
     if (path.size() >= kPathCapacity) {
         CORE_LOG("path too long : %s", path.c_str());
         return -1;
@@ -129,8 +164,13 @@ CORVANE_EXPORT int32_t get_EcoConfigValue(EcoConfigValue* values)
     for (const Key& key : kKeys) {
         read.*key.field = -1;
     }
-    std::array<char, kLineCapacity> line{};
+    std::array<char, kReadCapacity> line{};
     while (std::fgets(line.data(), static_cast<int>(line.size()), file.get()) != nullptr) {
+        if (tooLong(line.data())) {
+            CORE_LOG("Invalid data : %s", tooLongText(line.data()).c_str());
+            CORE_LOG("line longer than %zu characters", kMaxLineLength);
+            return -1;
+        }
         const char* from = nullptr;
         switch (parseLine(line.data(), read, &from)) {
         case LineResult::InvalidData:
@@ -178,8 +218,13 @@ CORVANE_EXPORT int32_t check_EcoConfigValue(EcoConfigValue* values)
         CORE_LOG("check_EcoConfigValue(Get Node Manager Capabilities) error.");
         return -1;
     }
-    const int32_t minPower = nodeManagerData16(3);
-    const uint32_t minTime = nodeManagerData32(5);
+    const auto capabilities = nodeManagerData(9);
+    if (!capabilities) {
+        CORE_LOG("check_EcoConfigValue(Get Node Manager Capabilities) Response Data size is invalid.");
+        return -1;
+    }
+    const int32_t minPower = capabilities->le16(3);
+    const uint32_t minTime = capabilities->le32(5);
     const int32_t minTimeValue = minTime > INT32_MAX ? INT32_MAX : static_cast<int32_t>(minTime);
     if (values->targetLimitMprt < minPower) {
         values->targetLimitMprt = minPower;

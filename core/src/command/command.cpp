@@ -1,30 +1,24 @@
 // The command core: every request of the core library, serialised across the
 // machine by the named mutex "ASyncMutexForIpmiCommand", with the retry rules
 // per completion code, the error record, the module selection of the
-// two-module series and IPMB bridging to the Node Manager.
-//
-// Process-wide state kept here: the error record, the module selection and
-// the error mask, the bridging target and buffer.
+// two-module series and IPMB bridging to the Node Manager. Its state (error
+// record, module selection and error mask, bridging target and the last
+// bridged answer) lives in common/core_state.h.
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <memory>
 
-#include "command_internal.h"
+#include "command/command_internal.h"
+#include "common/core_state.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "host/named_mutex.h"
-#include "identity_internal.h"
 #include "portico/portico.h"
 
 namespace corvane {
-
-void resetLogState();
-
-uint8_t g_ipmb_slave_address = 0;
-uint8_t g_ipmb_channel = 0;
 
 namespace {
 
@@ -35,13 +29,9 @@ constexpr uint8_t kCcD5 = 0xD5;
 constexpr uint8_t kCcNoMessage = 0x80;
 constexpr uint8_t kShortResponseCode = 0x0F;
 constexpr uint8_t kBridgedSeqLun = 0xA8;
-
-std::array<uint8_t, AGENT_LAST_ERROR_SIZE> g_agent_last_error{};
-int32_t g_bmc_mod = -1;
-int32_t g_common_bmc_mod = -1;
-int32_t g_bmc_active[2] = {-1, -1};
-int32_t g_error_bmc_mod = -1;
-std::array<uint8_t, kResponseCapacity> g_ipmb_response{};
+// The sequence/LUN byte of a bridged answer (response byte 7) in the Get
+// Message data.
+constexpr size_t kBridgedSeqLunIndex = 4;
 
 // Holds the machine-wide IPMI mutex for its lifetime.
 class IpmiLock {
@@ -67,7 +57,7 @@ private:
 
 uint32_t requestCode()
 {
-    const int32_t module = g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod;
+    const int32_t module = targetBmcModule();
     if (module == 0)
         return IOCTL_IPMI_REQUEST_MODULE0;
     if (module == 1)
@@ -82,25 +72,19 @@ bool endsOnD5(const uint8_t* request, uint32_t length)
     return length == 5 && (request[0] == 0x18 || request[1] == 0x40 || request[2] == 0x01);
 }
 
+// The data bytes of the request into the error record, at most 16; the
+// bytes a SecretScope marks are kept as zeros.
+void recordRequestData(const uint8_t* request, uint32_t requestLength)
+{
+    const uint32_t dataLength = std::min<uint32_t>(requestLength - 2, 16);
+    const size_t secretFrom = SecretScope::secretFrom(0);
+    for (uint32_t i = 0; i < dataLength; ++i)
+        g_agent_last_error[4 + i] = 2 + i >= secretFrom ? 0 : request[2 + i];
+}
+
 } // namespace
 
-uint8_t* ipmbResponse() { return g_ipmb_response.data(); }
-
-int bmcRequest(std::span<const uint8_t> request, std::span<uint8_t, kResponseCapacity> response,
-               uint8_t& received)
-{
-    std::fill(response.begin(), response.end(), 0);
-    received = 0;
-    if (request.size() < 2 || request.size() > 255)
-        return -1;
-    IpmiCommand command;
-    command.request = request.data();
-    command.requestLength = static_cast<uint8_t>(request.size());
-    command.response = response.data();
-    const int result = bmcCommand(&command);
-    received = command.responseLength;
-    return result;
-}
+int32_t targetBmcModule() { return g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod; }
 
 int bmcCommand(IpmiCommand* command)
 {
@@ -127,8 +111,7 @@ int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* respons
     int result = -1;
     for (int attempt = 0; attempt < kCommandAttempts; ++attempt) {
         putDataLog(request, requestLength, 0);
-        const uint32_t dataLength = std::min<uint32_t>(requestLength - 2, 16);
-        std::memcpy(&g_agent_last_error[4], request + 2, dataLength);
+        recordRequestData(request, requestLength);
 
         *received = 0;
         const int32_t status = ipmiAccess(requestCode(), request, requestLength, response, capacity, received);
@@ -205,14 +188,16 @@ int _ipmbAccess(IpmiCommand* command)
 
         host::clock().sleepMs(kIpmbWaitMs);
         const uint8_t getMessage[2] = {0x18, 0x33};
-        uint8_t received = 0;
-        const int status = bmcRequest(getMessage, std::span<uint8_t, kResponseCapacity>(g_ipmb_response), received);
-        if (status != 0 || g_ipmb_response[2] == kCcNoMessage || g_ipmb_response[7] != kBridgedSeqLun) {
+        sendRequest(getMessage, g_ipmb_response);
+        // No message (0x80), an answer too short to hold the bridged
+        // completion code, or the answer to another sequence number: the
+        // attempt failed.
+        const std::optional<uint8_t> bridged = bridgedCompletionCode();  // empty unless whole
+        if (!bridged || (*g_ipmb_response.data())[kBridgedSeqLunIndex] != kBridgedSeqLun) {
             result = -1;
             continue;
         }
-        const uint8_t bridged = g_ipmb_response[9];
-        if (bridged != kCcSuccess && bridged != kCcNoMessage) {
+        if (*bridged != kCcSuccess && *bridged != kCcNoMessage) {
             result = 0;
             continue;
         }
@@ -226,7 +211,7 @@ int _ipmbAccess(IpmiCommand* command)
 
 int runOnModules(const std::function<int()>& operation)
 {
-    if (g_device_kind != kKindDyad)
+    if (g_device_kind != CORVANE_KIND_DYAD)
         return operation();
     setErrorBmcMod(-1);
     int result = 0;
@@ -250,19 +235,6 @@ int runOnModules(const std::function<int()>& operation)
         return -1;
     }
     return result;
-}
-
-void resetCommandState()
-{
-    g_agent_last_error.fill(0);
-    g_bmc_mod = -1;
-    g_common_bmc_mod = -1;
-    g_bmc_active[0] = g_bmc_active[1] = -1;
-    g_error_bmc_mod = -1;
-    g_ipmb_response.fill(0);
-    g_ipmb_slave_address = 0;
-    g_ipmb_channel = 0;
-    resetLogState();
 }
 
 } // namespace corvane
@@ -322,18 +294,22 @@ CORVANE_EXPORT void checkBmcModules(int32_t* module0, int32_t* module1)
     g_common_bmc_mod = -1;
     for (int module = 0; module < 2; ++module) {
         setBmcModule(module);
-        uint8_t deviceId = 0;
-        g_bmc_active[module] = getDeviceID(&deviceId) == 0 ? 0 : -1;
+        // A module is alive when it gives a whole Get Device ID answer.
+        Response deviceId;
+        requestDeviceId(deviceId);
+        g_bmc_active[module] = deviceIdData(deviceId) ? 0 : -1;
+        if (g_bmc_active[module] != 0)
+            CORE_LOG("module %d : Get Device ID error", module);
     }
     if (g_bmc_active[0] == 0 && g_bmc_active[1] == 0) {
         setBmcModule(0);
         const uint8_t commonModule[2] = {0xF0, 0x17};
-        std::array<uint8_t, kResponseCapacity> response;
-        uint8_t received = 0;
-        if (bmcRequest(commonModule, response, received) != 0)
-            g_bmc_active[0] = -1;
+        Response response;
+        sendRequest(commonModule, response);
+        if (const auto data = response.data(1))
+            g_common_bmc_mod = (*data)[0] == 1 ? 0 : 1;
         else
-            g_common_bmc_mod = response[3] == 1 ? 0 : 1;
+            g_bmc_active[0] = -1;
     }
     if (g_common_bmc_mod == -1) {
         if (g_bmc_active[0] == 0)

@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "bios_internal.h"
-#include "command_internal.h"
+#include "bios/bios_internal.h"
+#include "command/command_internal.h"
 
 namespace corvane::bios {
 
@@ -13,7 +13,7 @@ namespace {
 constexpr uint8_t kNetFnOemLun0 = 0x3E << 2;  // 0xF8
 constexpr uint8_t kCmdRead = 0x22;
 constexpr uint8_t kCmdWrite = 0x21;
-constexpr uint8_t kValueIndex = 4;  // the byte read, in the response
+constexpr uint8_t kValueIndex = 1;  // the byte read: response byte 4
 constexpr uint8_t kBlockCount = 3;
 } // namespace
 
@@ -23,26 +23,25 @@ int readByte(uint8_t block, uint8_t offset, uint8_t* value)
         return -1;
     }
     const std::array<uint8_t, 5> request = {kNetFnOemLun0, kCmdRead, block, offset, 0x01};
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    if (bmcRequest(request, response, received) != 0) {
+    Response response;
+    if (sendRequest(request, response) != 0) {
         return -1;
     }
     // An answer without the value byte is a failure, not a zero.
-    if (received <= kValueIndex) {
-        CORE_LOG("BIOS area answer too short (%u bytes)", received);
+    const auto data = response.data(kValueIndex + 1);
+    if (!data) {
+        CORE_LOG("BIOS area answer too short (%zu bytes)", response.length());
         return -1;
     }
-    *value = response[kValueIndex];
+    *value = (*data)[kValueIndex];
     return 0;
 }
 
 int writeByte(uint8_t offset, uint8_t value)
 {
     const std::array<uint8_t, 5> request = {kNetFnOemLun0, kCmdWrite, kWriteBlock, offset, value};
-    std::array<uint8_t, kResponseCapacity> response{};
-    uint8_t received = 0;
-    return bmcRequest(request, response, received) == 0 ? 0 : -1;
+    Response response;
+    return sendRequest(request, response) == 0 ? 0 : -1;
 }
 
 } // namespace corvane::bios
