@@ -19,6 +19,8 @@
 // A job never touches a widget and never shows a message box (the message
 // service refuses that off the user-interface thread); it hands its outcome
 // to `done`, which does. A job must not wait for the user-interface thread.
+// A posted job that throws is logged ("core job failed: ...") and delivers
+// nothing; the worker goes on with the next job.
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
