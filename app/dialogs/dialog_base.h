@@ -1,22 +1,24 @@
 #pragma once
-// The base of every dialog of the program. Dialogs are built like dialog
-// templates: controls at fixed places, each named by its control id (object
-// name "1281") so that code and tests find it. DoModal() runs
-// OnInitDialog() and then the modal loop through the process's ModalRunner;
-// a dialog that ended during its initialisation is not shown.
+// The base of every dialog of the program. Dialogs are built on layouts (the
+// menus' MenuLayout, the form builder of pages/form.h); every control is named
+// by its control id (object name "1281", dialogs/controls.h) so that code and
+// tests find it. DoModal() runs OnInitDialog() and then the modal loop through
+// the process's ModalRunner; a dialog that ended during its initialisation is
+// not shown.
 #include <QDialog>
-#include <QRect>
 #include <QString>
 
 #include "dialogs/dialog_results.h"
+#include "resources/texts.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
-class QLabel;
-class QLineEdit;
 class QPushButton;
 class CDialogBase;
+
+// A control of a template with its caption.
+struct ControlCaption {
+    int id;
+    TextId caption;
+};
 
 // Runs a dialog's modal loop. The program uses QDialog::exec(); tests install
 // a runner that records which dialog would be shown (and may drive it), and
@@ -30,6 +32,11 @@ public:
 ModalRunner& modalRunner();
 void setModalRunner(ModalRunner* runner);  // not owned; nullptr: QDialog::exec()
 
+// Places a dialog's controls by its layout now, before it is on screen (after
+// building it, and after its initialisation hid or showed controls), so that
+// its size and the controls' places are final.
+void settleLayout(QWidget& dialog);
+
 class CDialogBase : public QDialog {
     Q_OBJECT
 public:
@@ -39,7 +46,8 @@ public:
     // EndDialog() or of the modal loop.
     int DoModal();
     // Initialises the dialog without running it (tests, pictures). False when
-    // the dialog ended during its initialisation.
+    // the dialog ended during its initialisation. A dialog on layouts is
+    // placed again afterwards.
     bool initialise();
     bool ended() const { return ended_; }
     int endResult() const { return endResult_; }
@@ -58,16 +66,6 @@ protected:
     // Button 1 and Enter; button 2 and Escape.
     virtual void OnOK() { EndDialog(1); }
     virtual void OnCancel() { EndDialog(2); }
-
-    // Template helpers: controls at fixed places, named by id (id 0: unnamed).
-    QPushButton* addButton(int id, const QString& caption, const QRect& rect, QWidget* parent = nullptr);
-    QLabel* addStatic(int id, const QString& caption, const QRect& rect, QWidget* parent = nullptr);
-    QGroupBox* addGroup(int id, const QString& caption, const QRect& rect);
-    QLineEdit* addEdit(int id, const QRect& rect);
-    QComboBox* addCombo(int id, const QStringList& items, const QRect& rect);
-    QCheckBox* addCheck(int id, const QString& caption, const QRect& rect);
-    // The fixed client size of the template.
-    void setClientSize(int width, int height);
 
     void accept() override { OnOK(); }
     void reject() override { OnCancel(); }

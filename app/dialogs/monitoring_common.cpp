@@ -72,16 +72,6 @@ void showNumber(QLineEdit* edit, uint32_t value, int64_t max)
     edit->setText(QString::number(value));
 }
 
-QStringList actionAtItems()
-{
-    return {T("Monitoring.None"), T("Monitoring.NMI")};
-}
-
-QStringList actionAfterItems()
-{
-    return {T("Monitoring.System"), T("Monitoring.Reset"), T("Monitoring.PowerOff"), T("Monitoring.PowerCycle")};
-}
-
 QString rangeText(int64_t min, int64_t max)
 {
     return QString::asprintf("(%lld - %lld)", static_cast<long long>(min), static_cast<long long>(max));
@@ -92,35 +82,34 @@ QString rangeText(int64_t min, int64_t max)
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
+
+#include "pages/form.h"
 
 #include "startup/message_service.h"
 
 CMonitoringDialog::CMonitoringDialog(QWidget* parent) : CDialogBase(parent) {}
 
-void CMonitoringDialog::addTemplate(int enableId, const QString& enableCaption, std::initializer_list<NumberRow> rows,
+void CMonitoringDialog::addTemplate(int enableId, TextId enableCaption, std::initializer_list<NumberRow> rows,
                                     int actionAtId, int actionAfterId)
 {
-    const int labelWidth = 170;
-    const int field = 200;
-    addCheck(enableId, enableCaption, QRect(20, 14, 380, 26));
-    int y = 52;
+    using namespace form;
+    std::vector<Row> lines{check(enableId, enableCaption)};
     for (const NumberRow& row : rows) {
-        addStatic(0, row.label, QRect(40, y, labelWidth - 20, 26));
-        addEdit(row.editId, QRect(field, y, 64, 26));
-        addStatic(0, T("Monitoring.Seconds"), QRect(field + 72, y, 66, 26));
-        addStatic(row.rangeId, row.range, QRect(field + 142, y, 110, 26));
-        y += 34;
+        lines.push_back(edit(0, row.label, row.editId)
+                            .width(64)
+                            .then(control(Kind::Display, 0, "Monitoring.Seconds"))
+                            .withNote(row.rangeId, row.range));
     }
-    addStatic(0, T("Monitoring.ActionAtTimeout"), QRect(40, y, labelWidth - 10, 26));
-    addCombo(actionAtId, monitoring::actionAtItems(), QRect(field, y, 160, 26));
-    y += 34;
-    addStatic(0, T("Monitoring.ActionAfterTimeout"), QRect(40, y, labelWidth - 10, 26));
-    addCombo(actionAfterId, monitoring::actionAfterItems(), QRect(field, y, 160, 26));
-    y += 48;
-    addButton(IDC_APPLY, T("Common.Apply"), QRect(260, y, 90, 28))->setDefault(true);
-    addButton(IDC_CANCEL, T("Common.Cancel"), QRect(360, y, 90, 28));
-    setClientSize(470, y + 28 + 16);
+    lines.push_back(combo(0, "Monitoring.ActionAtTimeout", actionAtId, {"Monitoring.None", "Monitoring.NMI"}).width(160));
+    lines.push_back(combo(0, "Monitoring.ActionAfterTimeout", actionAfterId,
+                          {"Monitoring.System", "Monitoring.Reset", "Monitoring.PowerOff", "Monitoring.PowerCycle"})
+                        .width(160));
+    build(*this, {group(0, {}, lines)});
+    addButtonRow(*this, {}, {control(Kind::Button, IDC_APPLY, "Common.Apply"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
+    fitDialog(*this, 470);
+    button(IDC_APPLY)->setDefault(true);
 
     connect(button(IDC_APPLY), &QPushButton::clicked, this, [this] { OnOK(); });
     connect(button(IDC_CANCEL), &QPushButton::clicked, this, [this] { OnCancel(); });
@@ -147,13 +136,13 @@ uint32_t CMonitoringDialog::selectedAction(int actionAtId, int actionAfterId) co
     return monitoring::encodeAction(action);
 }
 
-bool CMonitoringDialog::takeNumber(int editId, int64_t min, int64_t max, int messageId, bool enabled,
+bool CMonitoringDialog::takeNumber(int editId, int64_t min, int64_t max, TextId message, bool enabled,
                                    uint32_t& value)
 {
     QLineEdit* edit = item<QLineEdit>(editId);
     if (enabled) {
         if (!monitoring::parseInRange(edit->text(), min, max, value)) {
-            messageBox(this, texts::format(messageId, static_cast<int>(min), static_cast<int>(max)),
+            messageBox(this, texts::format(message, static_cast<int>(min), static_cast<int>(max)),
                        MsgIcon::Warning);
             edit->setFocus();
             return false;

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include "dialogs/dialog_base.h"
+#include "resources/texts.h"
 
 namespace monitoring {
 
@@ -44,9 +45,6 @@ namespace monitoring {
 // Shows a value in a number field whose input is limited to the digits of
 // `max` (a value already longer is shown whole).
 void showNumber(QLineEdit* edit, uint32_t value, int64_t max);
-// The items of the two action lists in the current language.
-QStringList actionAtItems();
-QStringList actionAfterItems();
 // "(min - max)".
 QString rangeText(int64_t min, int64_t max);
 
@@ -68,14 +66,14 @@ protected:
     // One number row of the template: label, field, "seconds" and the range.
     struct NumberRow {
         int editId;
-        QString label;
+        TextId label;
         int rangeId;
-        QString range;
+        TextId range;
     };
-    // The template: the enable check box, the number rows, the two action
-    // lists and Apply / Cancel (wired to OnOK and OnCancel).
-    void addTemplate(int enableId, const QString& enableCaption, std::initializer_list<NumberRow> rows,
-                     int actionAtId, int actionAfterId);
+    // The template on layouts: the enable check box, the number rows, the
+    // two action lists and Apply / Cancel (wired to OnOK and OnCancel).
+    void addTemplate(int enableId, TextId enableCaption, std::initializer_list<NumberRow> rows, int actionAtId,
+                     int actionAfterId);
 
     // Shows a value in a number row: the field (input limited to the digits
     // of `max`) and "(min - max)".
@@ -86,11 +84,11 @@ protected:
     uint32_t selectedAction(int actionAtId, int actionAfterId) const;
 
     // The number of a field on Apply. Switched on, a field that is not a
-    // number within [min, max] shows message `messageId` with the range, takes
+    // number within [min, max] shows `message` with the range, takes
     // the focus and gives false. Switched off, the field is not checked; only
     // a valid number replaces `value` (the value read), so nothing unusable is
     // stored.
-    bool takeNumber(int editId, int64_t min, int64_t max, int messageId, bool enabled, uint32_t& value);
+    bool takeNumber(int editId, int64_t min, int64_t max, TextId message, bool enabled, uint32_t& value);
     // The question before anything is stored: true for OK.
     bool confirmApply();
     // The end of Apply: the dialog ends when everything was stored; otherwise

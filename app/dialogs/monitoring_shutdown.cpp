@@ -5,6 +5,7 @@
 
 #include "dialogs/program_icon.h"
 #include "resources/texts.h"
+#include "startup/core_jobs.h"
 #include "startup/program_log.h"
 
 using monitoring::kDefaultKey;
@@ -13,8 +14,8 @@ using monitoring::kParametersKey;
 CMonitoringShutdown::CMonitoringShutdown(QWidget* parent) : CMonitoringDialog(parent)
 {
     setWindowTitle(T("CMonitoringShutdown.Caption"));
-    addTemplate(IDC_ENABLE, T("CMonitoringShutdown.12115"),
-                {{IDC_TIMEOUT, T("Monitoring.Timeout"), IDC_TIMEOUT_RANGE, T("CMonitoringShutdown.12124")}},
+    addTemplate(IDC_ENABLE, "CMonitoringShutdown.12115",
+                {{IDC_TIMEOUT, "Monitoring.Timeout", IDC_TIMEOUT_RANGE, "CMonitoringShutdown.12124"}},
                 IDC_ACTION_AT, IDC_ACTION_AFTER);
     connect(item<QCheckBox>(IDC_ENABLE), &QCheckBox::toggled, this, &CMonitoringShutdown::OnBnClickedEnable);
 
@@ -31,7 +32,7 @@ CMonitoringShutdown::CMonitoringShutdown(QWidget* parent) : CMonitoringDialog(pa
 void CMonitoringShutdown::OnInitDialog()
 {
     setWindowIcon(programIcon());
-    const int32_t result = getRegstory(m_records.data(), RecordCount);
+    const int32_t result = coreJobs().call([this] { return getRegstory(m_records.data(), RecordCount); });
     if (result != 0) {
         APP_LOG("getRegstory %d", result);
     }
@@ -63,8 +64,10 @@ void CMonitoringShutdown::OnOK()
     }
     const uint32_t enable = enabled ? 1 : 0;
     const uint32_t timeoutAction = selectedAction(IDC_ACTION_AT, IDC_ACTION_AFTER);
-    const bool stored = setRegstory(kParametersKey, "SDMonitorEnable", &enable) == 0 &&
-                        setRegstory(kParametersKey, "SDCountValue", &count) == 0 &&
-                        setRegstory(kParametersKey, "SDTimeoutAction", &timeoutAction) == 0;
+    const bool stored = coreJobs().call([&] {
+        return setRegstory(kParametersKey, "SDMonitorEnable", &enable) == 0 &&
+               setRegstory(kParametersKey, "SDCountValue", &count) == 0 &&
+               setRegstory(kParametersKey, "SDTimeoutAction", &timeoutAction) == 0;
+    });
     finishApply(stored);
 }

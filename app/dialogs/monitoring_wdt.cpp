@@ -5,6 +5,7 @@
 
 #include "dialogs/program_icon.h"
 #include "resources/texts.h"
+#include "startup/core_jobs.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 
@@ -14,9 +15,9 @@ using monitoring::kParametersKey;
 CMonitoringWdt::CMonitoringWdt(QWidget* parent) : CMonitoringDialog(parent)
 {
     setWindowTitle(T("CMonitoringWdt.Caption"));
-    addTemplate(IDC_ENABLE, T("CMonitoringWdt.12126"),
-                {{IDC_TIMEOUT, T("Monitoring.Timeout"), IDC_TIMEOUT_RANGE, T("CMonitoringWdt.12139")},
-                 {IDC_INTERVAL, T("Monitoring.Interval"), IDC_INTERVAL_RANGE, T("CMonitoringWdt.12140")}},
+    addTemplate(IDC_ENABLE, "CMonitoringWdt.12126",
+                {{IDC_TIMEOUT, "Monitoring.Timeout", IDC_TIMEOUT_RANGE, "CMonitoringWdt.12139"},
+                 {IDC_INTERVAL, "Monitoring.Interval", IDC_INTERVAL_RANGE, "CMonitoringWdt.12140"}},
                 IDC_ACTION_AT, IDC_ACTION_AFTER);
     connect(item<QCheckBox>(IDC_ENABLE), &QCheckBox::toggled, this, &CMonitoringWdt::OnBnClickedEnable);
 
@@ -39,7 +40,7 @@ void CMonitoringWdt::OnInitDialog()
 {
     setWindowIcon(programIcon());
     // A value that cannot be read keeps its preset, as do the later ones.
-    const int32_t result = getRegstory(m_records.data(), RecordCount);
+    const int32_t result = coreJobs().call([this] { return getRegstory(m_records.data(), RecordCount); });
     if (result != 0) {
         APP_LOG("getRegstory %d", result);
     }
@@ -62,7 +63,7 @@ void CMonitoringWdt::OnBnClickedEnable()
 
 void CMonitoringWdt::OnOK()
 {
-    if (checkWDTDriver() != 0) {
+    if (coreJobs().call([] { return checkWDTDriver(); }) != 0) {
         messageBox(this, T(6290), MsgIcon::Warning);
         return;
     }
@@ -84,10 +85,12 @@ void CMonitoringWdt::OnOK()
     const uint32_t enable = enabled ? 1 : 0;
     const uint32_t timeoutAction = selectedAction(IDC_ACTION_AT, IDC_ACTION_AFTER);
 
-    bool stored = setRegstory(kParametersKey, "WDTEnable", &enable) == 0 &&
-                  setRegstory(kParametersKey, "WDTCountValue", &count) == 0 &&
-                  setRegstory(kParametersKey, "WDTPollingTime", &polling) == 0 &&
-                  setRegstory(kParametersKey, "WDTTimeoutAction", &timeoutAction) == 0;
+    bool stored = coreJobs().call([&] {
+        return setRegstory(kParametersKey, "WDTEnable", &enable) == 0 &&
+               setRegstory(kParametersKey, "WDTCountValue", &count) == 0 &&
+               setRegstory(kParametersKey, "WDTPollingTime", &polling) == 0 &&
+               setRegstory(kParametersKey, "WDTTimeoutAction", &timeoutAction) == 0;
+    });
     if (stored) {
         WdtSettings settings{};
         settings.WDTEnable = static_cast<int32_t>(enable);
@@ -99,7 +102,7 @@ void CMonitoringWdt::OnOK()
         settings.WDTCountValueMax = static_cast<int32_t>(countMax);
         settings.WDTPollingTimeMin = static_cast<int32_t>(pollMin);
         settings.WDTPollingTimeMax = static_cast<int32_t>(pollMax);
-        stored = setWDTDriver(settings) == 0;
+        stored = coreJobs().call([&settings] { return setWDTDriver(settings); }) == 0;
     }
     finishApply(stored);
 }

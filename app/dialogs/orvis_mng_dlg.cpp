@@ -3,13 +3,16 @@
 #include <cstring>
 
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include "corvane/maintenance.h"
 #include "dialogs/program_icon.h"
+#include "pages/form.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 
@@ -33,18 +36,13 @@ bool halfSizeAlphanumeric(const QString& text)
 COrvisMngDlg::COrvisMngDlg(QWidget* parent) : CDialogBase(parent)
 {
     setWindowTitle(T("COrvisMngDlg.Caption"));
-    const bool japanese = texts::japanese();
-    const int width = 420;
-    addStatic(0, T("COrvisMngDlg.Note"), QRect(16, 14, width - 32, 22))->setObjectName(QStringLiteral("note"));
-    addStatic(IDC_KEY_LABEL, T("COrvisMngDlg.304"), QRect(28, 50, japanese ? 100 : 130, 26));
-    QLineEdit* key = addEdit(IDC_KEY, QRect(170, 50, 200, 26));
-    key->setEchoMode(QLineEdit::Password);
-    key->setMaxLength(kKeyLimit);
-    const int buttonTop = 98;
-    addButton(IDC_DEFAULT, T("COrvisMngDlg.306"), QRect(16, buttonTop, 110, 28));
-    addButton(IDC_APPLY, T("Common.Apply"), QRect(width - 206, buttonTop, 90, 28))->setDefault(true);
-    addButton(IDC_CANCEL, T("Common.Cancel"), QRect(width - 106, buttonTop, 90, 28));
-    setClientSize(width, buttonTop + 28 + 16);
+    using namespace form;
+    build(*this, {note(0, "COrvisMngDlg.Note"),
+                  group(0, {}, {password(IDC_KEY_LABEL, "COrvisMngDlg.304", IDC_KEY).limit(kKeyLimit).width(200)})});
+    addButtonRow(*this, {control(Kind::Button, IDC_DEFAULT, "COrvisMngDlg.306")},
+                 {control(Kind::Button, IDC_APPLY, "Common.Apply"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
+    fitDialog(*this, 420);
+    button(IDC_APPLY)->setDefault(true);
 
     connect(button(IDC_DEFAULT), &QPushButton::clicked, this, &COrvisMngDlg::OnBnClickedDefault);
     connect(button(IDC_APPLY), &QPushButton::clicked, this, [this] { OnOK(); });
@@ -78,7 +76,7 @@ void COrvisMngDlg::OnOK()
     const QByteArray bytes = key.toLatin1();  // letters and digits only, at most 16
     std::memset(account.password, 0, sizeof(account.password));
     std::memcpy(account.password, bytes.constData(), static_cast<size_t>(bytes.size()));
-    const int32_t result = set_OrvisMng(&account);
+    const int32_t result = coreJobs().call([&account] { return set_OrvisMng(&account); });
     // The key is not kept once it has been handed over.
     std::memset(account.password, 0, sizeof(account.password));
     if (result != 0) {

@@ -3,28 +3,23 @@
 #include <QPushButton>
 
 #include "dialogs/program_icon.h"
+#include "menus/menu_layout.h"
+#include "menus/menu_routines.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/dialog_registry.h"
 #include "startup/message_service.h"
-#include "startup/task_dialogs.h"
 
 CBMCMenuDlg::CBMCMenuDlg(QWidget* parent) : CDialogBase(parent)
 {
     setWindowTitle(T("CBMCMenuDlg.Caption"));
-    const bool japanese = texts::japanese();
-    const int width = 320;
-    const int height = japanese ? 32 : 30;
-    const int step = japanese ? 40 : 38;
-    int y = 16;
-    for (const auto& [id, key] : {std::pair{IDC_SET_CORVANE, "CBMCMenuDlg.9227"},
-                                  std::pair{IDC_CLEAR_SEL, "CBMCMenuDlg.9228"},
-                                  std::pair{IDC_RESET_BMC, "CBMCMenuDlg.9231"}}) {
-        addButton(id, T(key), QRect(40, y, width - 80, height));
-        y += step;
-    }
-    y += 10;  // the way back stands apart
-    addButton(IDC_RETURN, T("Common.Return"), QRect(40, y, width - 80, height));
-    setClientSize(width, y + height + 16);
+    MenuLayout menu(*this, 320, 240, 16, 16);
+    menu.addButton(IDC_SET_CORVANE, T("CBMCMenuDlg.9227"));
+    menu.addButton(IDC_CLEAR_SEL, T("CBMCMenuDlg.9228"));
+    menu.addButton(IDC_RESET_BMC, T("CBMCMenuDlg.9231"));
+    menu.addSpace(10);  // the way back stands apart
+    menu.addButton(IDC_RETURN, T("Common.Return"));
+    menu.finish();
 
     connect(button(IDC_SET_CORVANE), &QPushButton::clicked, this, &CBMCMenuDlg::OnBnClickedSetCorvane);
     connect(button(IDC_CLEAR_SEL), &QPushButton::clicked, this, &CBMCMenuDlg::OnBnClickedClearSel);
@@ -35,29 +30,15 @@ CBMCMenuDlg::CBMCMenuDlg(QWidget* parent) : CDialogBase(parent)
 void CBMCMenuDlg::OnInitDialog()
 {
     setWindowIcon(programIcon());
-    const TaskDialogs& tasks = taskDialogs();
-    button(IDC_SET_CORVANE)->setEnabled(tasks.readSettings && tasks.settingsSheet);
-    button(IDC_CLEAR_SEL)->setEnabled(static_cast<bool>(tasks.resetInitialise));
-    button(IDC_RESET_BMC)->setEnabled(static_cast<bool>(tasks.resetInitialise));
-}
-
-void CBMCMenuDlg::runSettings(QWidget* parent, const QString& caption)
-{
-    ProgramState& state = programState();
-    state.settingsAborted = 0;
-    const TaskDialogs& tasks = taskDialogs();
-    if (!tasks.readSettings || !tasks.settingsSheet) {
-        return;
-    }
-    tasks.readSettings(parent);
-    if (state.settingsAborted == 0) {
-        tasks.settingsSheet(parent, caption);
-    }
+    button(IDC_SET_CORVANE)->setEnabled(menus::taskRegistered(TaskDialog::ReadSettings) &&
+                                        menus::taskRegistered(TaskDialog::SettingsSheet));
+    button(IDC_CLEAR_SEL)->setEnabled(menus::taskRegistered(TaskDialog::ResetInitialise));
+    button(IDC_RESET_BMC)->setEnabled(menus::taskRegistered(TaskDialog::ResetInitialise));
 }
 
 void CBMCMenuDlg::OnBnClickedSetCorvane()
 {
-    runSettings(this, T(5369));
+    menus::runSettings(this, T(5369));
 }
 
 void CBMCMenuDlg::OnBnClickedClearSel()
@@ -66,9 +47,7 @@ void CBMCMenuDlg::OnBnClickedClearSel()
     if (messageBox(this, T(6237), MsgIcon::Question, MsgButtons::OkCancel) != IDOK) {
         return;
     }
-    if (taskDialogs().resetInitialise) {
-        taskDialogs().resetInitialise(this);
-    }
+    dialogRegistry().open(TaskDialog::ResetInitialise, this);
 }
 
 void CBMCMenuDlg::OnBnClickedResetBmc()
@@ -79,7 +58,5 @@ void CBMCMenuDlg::OnBnClickedResetBmc()
     if (messageBox(this, T(6046), MsgIcon::Question, MsgButtons::OkCancel) != IDOK) {
         return;
     }
-    if (taskDialogs().resetInitialise) {
-        taskDialogs().resetInitialise(this);
-    }
+    dialogRegistry().open(TaskDialog::ResetInitialise, this);
 }

@@ -14,10 +14,6 @@ public:
     void OnBnClickedClearSel();
     void OnBnClickedResetBmc();
 
-    // Reads the settings and opens the settings sheet unless reading ended
-    // in a way that must not open it (shared with the two-module menu).
-    static void runSettings(QWidget* parent, const QString& caption);
-
 protected:
     void OnInitDialog() override;
 };

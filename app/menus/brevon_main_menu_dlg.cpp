@@ -4,9 +4,11 @@
 
 #include "corvane/maintenance.h"
 #include "dialogs/orvis_mng_dlg.h"
-#include "menus/main_menu_dlg.h"
+#include "menus/menu_layout.h"
+#include "menus/menu_routines.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 
 namespace {
 // The management agent's account: user slot 10 on LAN channel 1.
@@ -17,23 +19,22 @@ constexpr const char* kOrvisUserName = "QLX";
 
 CBrevonMainMenuDlg::CBrevonMainMenuDlg(QWidget* parent) : CDialogBase(parent)
 {
-    const bool japanese = texts::japanese();
-    const int width = 340;
-    const int buttonHeight = japanese ? 32 : 30;
-    addButton(IDC_ORVIS, T("CBrevonMainMenuDlg.301"), QRect(40, 18, width - 80, buttonHeight));
-    addButton(IDC_CLOSE, T("Common.Close"), QRect(40, 18 + buttonHeight + 18, width - 80, buttonHeight));
-    setClientSize(width, 18 + 2 * buttonHeight + 18 + 18);
+    MenuLayout menu(*this, 340, 260, 18, 18);
+    menu.setButtonGap(18);
+    menu.addButton(IDC_ORVIS, T("CBrevonMainMenuDlg.301"));
+    menu.addButton(IDC_CLOSE, T("Common.Close"));
+    menu.finish();
     connect(button(IDC_ORVIS), &QPushButton::clicked, this, &CBrevonMainMenuDlg::OnBnClickedOrvis);
     connect(button(IDC_CLOSE), &QPushButton::clicked, this, [this] { OnOK(); });
 }
 
 void CBrevonMainMenuDlg::OnInitDialog()
 {
-    CMainMenuDlg routines(this);
-    if (!routines.startMenu(*this)) {
+    if (!menus::startMenu(*this)) {
         return;
     }
-    clear_OrvisMng(&programState().orvisAccount, kOrvisUserId, kOrvisChannel, kOrvisUserName);
+    OrvisMngAccount& account = programState().orvisAccount;
+    coreJobs().call([&account] { clear_OrvisMng(&account, kOrvisUserId, kOrvisChannel, kOrvisUserName); });
 }
 
 void CBrevonMainMenuDlg::OnBnClickedOrvis()

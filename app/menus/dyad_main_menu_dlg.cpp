@@ -5,21 +5,20 @@
 #include <cstdlib>
 #include <vector>
 
-#include <QGroupBox>
 #include <QPushButton>
 
 #include "corvane/command.h"
 #include "dialogs/program_icon.h"
 #include "host/registry.h"
 #include "host/system_info.h"
-#include "menus/about_dlg.h"
-#include "menus/bmc_menu_dlg.h"
-#include "menus/main_menu_dlg.h"
+#include "menus/menu_layout.h"
+#include "menus/menu_routines.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
+#include "startup/dialog_registry.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
-#include "startup/task_dialogs.h"
 
 namespace {
 
@@ -83,22 +82,14 @@ std::string failedModules(int32_t module0, int32_t module1)
 
 CDyadMainMenuDlg::CDyadMainMenuDlg(QWidget* parent) : CDialogBase(parent)
 {
-    const bool japanese = texts::japanese();
-    const int width = 360;
-    const int buttonHeight = japanese ? 32 : 30;
-    const int step = japanese ? 40 : 38;
-    int y = 16;
-    addButton(IDC_SET_CORVANE, T("CDyadMainMenuDlg.11000"), QRect(40, y, width - 80, buttonHeight));
-    y += step + 6;
-    const int groupTop = y;
-    const int groupHeight = 28 + 2 * step;
-    addGroup(IDC_BACKUP_RESTORE, T("CDyadMainMenuDlg.11010"), QRect(24, groupTop, width - 48, groupHeight));
-    // The two buttons stand inside the group's frame.
-    addButton(IDC_BACKUP, T("CDyadMainMenuDlg.11001"), QRect(40, groupTop + 26, width - 80, buttonHeight));
-    addButton(IDC_RESTORE, T("CDyadMainMenuDlg.11002"), QRect(40, groupTop + 26 + step, width - 80, buttonHeight));
-    y = groupTop + groupHeight + 14;
-    addButton(IDC_CLOSE, T("Common.Close"), QRect(40, y, width - 80, buttonHeight));
-    setClientSize(width, y + buttonHeight + 16);
+    MenuLayout menu(*this, 360, 280, 16, 16);
+    menu.addButton(IDC_SET_CORVANE, T("CDyadMainMenuDlg.11000"));
+    menu.addSpace(6);
+    menu.addButtonGroup(IDC_BACKUP_RESTORE, T("CDyadMainMenuDlg.11010"), 312,
+                        {{IDC_BACKUP, "CDyadMainMenuDlg.11001"}, {IDC_RESTORE, "CDyadMainMenuDlg.11002"}});
+    menu.addSpace(6);
+    menu.addButton(IDC_CLOSE, T("Common.Close"));
+    menu.finish();
 
     for (int id : {IDC_SET_CORVANE, IDC_BACKUP, IDC_RESTORE}) {
         connect(button(id), &QPushButton::clicked, this, [this, id] { OnBnClickedButton(id); });
@@ -109,25 +100,23 @@ CDyadMainMenuDlg::CDyadMainMenuDlg(QWidget* parent) : CDialogBase(parent)
 void CDyadMainMenuDlg::OnInitDialog()
 {
     programState().maintenanceMode.clearSel = 0;
-    CMainMenuDlg routines(this);
-    if (!routines.startMenu(*this)) {
+    if (!menus::startMenu(*this)) {
         return;
     }
     appFlags().dialogFont = font();
     addAboutItem(this, [this] { OnSysCommand(IDM_ABOUTBOX); });
     programState().dbgDirectory.clear();
 
-    const TaskDialogs& tasks = taskDialogs();
-    button(IDC_SET_CORVANE)->setEnabled(tasks.readSettings && tasks.settingsSheet);
-    button(IDC_BACKUP)->setEnabled(static_cast<bool>(tasks.dyadBackup));
-    button(IDC_RESTORE)->setEnabled(static_cast<bool>(tasks.dyadRestore));
+    button(IDC_SET_CORVANE)->setEnabled(menus::taskRegistered(TaskDialog::ReadSettings) &&
+                                        menus::taskRegistered(TaskDialog::SettingsSheet));
+    button(IDC_BACKUP)->setEnabled(menus::taskRegistered(TaskDialog::DyadBackup));
+    button(IDC_RESTORE)->setEnabled(menus::taskRegistered(TaskDialog::DyadRestore));
 }
 
 void CDyadMainMenuDlg::OnSysCommand(int command)
 {
     if (command == IDM_ABOUTBOX) {
-        CAboutDlg about(this);
-        about.DoModal();
+        menus::runAbout(this);
     }
 }
 
@@ -145,7 +134,7 @@ void CDyadMainMenuDlg::setCorvane()
 {
     ProgramState& state = programState();
     state.settingsAborted = 0;
-    checkBmcModules(&state.module0Status, &state.module1Status);
+    coreJobs().call([&state] { checkBmcModules(&state.module0Status, &state.module1Status); });
     const std::string failed = failedModules(state.module0Status, state.module1Status);
     if (!failed.empty()) {
         messageBox(this, texts::format(6210, failed.c_str()), MsgIcon::Warning);
@@ -153,7 +142,7 @@ void CDyadMainMenuDlg::setCorvane()
             return;
         }
     }
-    CBMCMenuDlg::runSettings(this, T(5369).left(kCaptionLimit));
+    menus::runSettings(this, T(5369).left(kCaptionLimit));
 }
 
 void CDyadMainMenuDlg::findDebugger()
@@ -189,7 +178,7 @@ void CDyadMainMenuDlg::backupRestore(bool backup)
     state.programFolder = path.data();
     state.tempFolder = host::joinPath(state.programFolder, "temp");
     // 2. The modules; 3. the debugger tool for the BIOS image.
-    checkBmcModules(&state.module0Status, &state.module1Status);
+    coreJobs().call([&state] { checkBmcModules(&state.module0Status, &state.module1Status); });
     findDebugger();
     const bool noDebugger = state.dbgDirectory.empty();
     // 4. Nothing to reach at all.
@@ -211,10 +200,5 @@ void CDyadMainMenuDlg::backupRestore(bool backup)
         messageBox(this, text, MsgIcon::Warning);
     }
     // 7. The dialog.
-    const TaskDialogs& tasks = taskDialogs();
-    if (backup && tasks.dyadBackup) {
-        tasks.dyadBackup(this);
-    } else if (!backup && tasks.dyadRestore) {
-        tasks.dyadRestore(this);
-    }
+    dialogRegistry().open(backup ? TaskDialog::DyadBackup : TaskDialog::DyadRestore, this);
 }

@@ -1,7 +1,6 @@
 #pragma once
-// The main menu of the standard BMC (kinds 1 and 2). Its title, version and
-// battery routines are shared with the other main menus, which build a
-// temporary CMainMenuDlg for them.
+// The main menu of the standard BMC (kinds 1 and 2). What it shares with the
+// other main menus lives in menus/menu_routines.
 #include <QString>
 
 #include "dialogs/dialog_base.h"
@@ -35,23 +34,6 @@ public:
     bool SetTitleVar();
     const QString& title() const { return m_title; }
 
-    // The start of the Brevon, Pesca and Dyad menus, which borrow these
-    // routines: a second copy of the program, or a title that cannot be set,
-    // ends `menu` (false); otherwise `menu` takes the title and the program
-    // icon.
-    bool startMenu(CDialogBase& menu);
-
-    // The three version steps; their log lines go under `function`.
-    void collectBiosVersion(const char* function);
-    void collectFirmwareVersion(const char* function);
-    void collectSdrVersion(const char* function);
-    const QString& bmcFirmwareText() const { return m_bmcFw; }
-    const QString& bootFirmwareText() const { return m_bootFw; }
-    const QString& sdrText() const { return m_sdr; }
-    const QString& biosText() const { return m_bios; }
-
-    // Button handlers (the Pesca menu's buttons of the same names use the
-    // static ones).
     void OnBnClickedCorvane();
     void OnBnClickedBios();
     void OnBnClickedBattery();
@@ -60,21 +42,12 @@ public:
     void OnBnClickedInitialize();
     void OnSysCommand(int command);
 
-    static void runBmcMenu(QWidget* parent);
-    static void runBiosConfiguration(QWidget* parent);
-    static void runInitialization(QWidget* parent);
-
 protected:
     void OnInitDialog() override;
 
 private:
     void batteryStep();
-    void transferTexts();
     void updateTaskButtons();
 
     QString m_title;
-    QString m_bmcFw;
-    QString m_bootFw;
-    QString m_sdr;
-    QString m_bios;
 };

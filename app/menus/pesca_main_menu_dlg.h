@@ -27,7 +27,4 @@ public:
 
 protected:
     void OnInitDialog() override;
-
-private:
-    void hideMonitoring();
 };

@@ -36,6 +36,7 @@
 #include "menus/about_dlg.h"
 #include "menus/bmc_menu_dlg.h"
 #include "menus/main_menu_dlg.h"
+#include "menus/menu_routines.h"
 #include "resources/texts.h"
 #include "sim/bmc.h"
 #include "startup/app_state.h"
@@ -93,7 +94,14 @@ public:
 // Draws each message box and answers OK.
 class PictureMessages final : public MessageService {
 public:
-    int show(const MessageRequest& request) override
+    void nextScenario(const QString& scenario)
+    {
+        g_scenario = scenario;
+        count_ = 0;
+    }
+
+protected:
+    int present(const MessageRequest& request) override
     {
         if (!g_scenario.isEmpty()) {
             std::unique_ptr<QMessageBox> box(makeMessageBox(request));
@@ -104,11 +112,6 @@ public:
             save(*box, name);
         }
         return IDOK;
-    }
-    void nextScenario(const QString& scenario)
-    {
-        g_scenario = scenario;
-        count_ = 0;
     }
 
 private:
@@ -251,7 +254,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         releaseSingleInstance();
 
         messages.nextScenario(QStringLiteral("menu-initialise"));
-        CMainMenuDlg::runInitialization(nullptr);
+        menus::runInitialization(nullptr);
 
         scene.simulate("pesca", "0700");
         initializeCorvane(0);

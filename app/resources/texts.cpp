@@ -1,152 +1,32 @@
-// The text table. English texts are those of the product; Japanese texts are
-// their translations. Texts keep the resources' "\r\n" line breaks.
 #include "resources/texts.h"
 
 #include <atomic>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <string>
-#include <vector>
+
+#include "startup/program_log.h"
 
 namespace texts {
 namespace {
 
-struct Entry {
-    const char* key;
-    const char* en;
-    const char* ja;
-};
-
-// clang-format off
-const Entry kTable[] = {
-    // String table.
-    {"101",  "&About Corvane ...", "バージョン情報(&A)..."},
-    {"103",  "Windows socket open error", "Windows ソケットを開けませんでした。"},
-    {"5363", "Registry Open Error", "レジストリを開けませんでした。"},
-    {"5364", "Registry Read Error", "レジストリを読み込めませんでした。"},
-    {"5369", "Corvane", "Corvane"},
-    {"5387", "BIOS Version ", "BIOS バージョン "},
-    {"5388", "BMC Firmware Version ", "BMC ファームウェア バージョン "},
-    {"5431", "BMC Firmware Version could not be collected.", "BMC ファームウェア バージョンを取得できませんでした。"},
-    {"5432", "SDR Version could not be collected.", "SDR バージョンを取得できませんでした。"},
-    {"5433", "BIOS Version could not be collected.", "BIOS バージョンを取得できませんでした。"},
-    {"5460", "Apply Configuration?", "設定を適用しますか?"},
-    {"5470", "Failed to identify the BMC type.", "BMC の種類を特定できませんでした。"},
-    {"6000", "Corvane", "Corvane"},
-    {"6001", "Authentication Key must be specified with half-size alphanumeric characters.",
-             "認証キーは半角英数字で指定してください。"},
-    {"6045", "Failed to initialize BIOS. Please reboot this server to initialize again.",
-             "BIOS の初期化に失敗しました。サーバーを再起動して、もう一度初期化してください。"},
-    {"6046", "It will take a few minutes to restart BMC.\r\nDo you really reset BMC?",
-             "BMC の再起動には数分かかります。\r\nBMC をリセットしますか?"},
-    {"6048", "Boot Firmware Version ", "ブート ファームウェア バージョン "},
-    {"6055", "BIOS Configuration", "BIOS 設定"},
-    {"6203", "All of parameters will be restored to the default settings.\r\nDo you really initialize the configurations?",
-             "すべてのパラメーターが既定値に戻ります。\r\n設定を初期化しますか?"},
-    {"6210", "Can not access BMC. (CPU/IO module%s)", "BMC にアクセスできません。(CPU/IO モジュール%s)"},
-    {"6211", "Cannot execute. \r\n(%s)", "実行できません。\r\n(%s)"},
-    {"6212", "Cannot get information to access BIOS.", "BIOS にアクセスするための情報を取得できません。"},
-    {"6234", "Failed to access registry", "レジストリにアクセスできませんでした"},
-    {"6235", "Failed to access BMC", "BMC にアクセスできませんでした"},
-    {"6237", "Do you really clear SEL of BMC?", "BMC の SEL をクリアしますか?"},
-    {"6246", "Corvane Initialization", "Corvane の初期化"},
-    {"6270", "Enter %s.", "%sを入力してください。"},
-    {"6271", "Failed to apply Set Orvis Management.", "Orvis 管理の設定を適用できませんでした。"},
-    {"6290", "It is not can be set for the driver needed to monitoring configuration is not working.",
-             "監視の設定に必要なドライバーが動作していないため、設定できません。"},
-    {"6291", "Timeout must be specified with digit (%d - %d).", "タイムアウトは %d から %d までの数字で指定してください。"},
-    {"6292", "Interval must be specified with digit (%d - %d).", "間隔は %d から %d までの数字で指定してください。"},
-    {"6293", "Failed to apply configuration.", "設定を適用できませんでした。"},
-
-    // Texts shown where a value is missing.
-    {"Text.SdrVersion", "SDR Version", "SDR バージョン"},
-
-    // Templates shared by several dialogs.
-    {"Common.Close", "Close", "閉じる"},
-    {"Common.OK", "OK", "OK"},
-    {"Common.Cancel", "Cancel", "キャンセル"},
-    {"Common.Apply", "Apply", "適用"},
-    {"Common.Return", "Return to previous menu", "前のメニューに戻る"},
-    {"Common.SystemInformation", "System Information", "システム情報"},
-
-    // CMainMenuDlg
-    {"CMainMenuDlg.1284", "Corvane", "Corvane"},
-    {"CMainMenuDlg.1281", "BIOS Configuration", "BIOS 設定"},
-    {"CMainMenuDlg.1020", "Battery Configuration", "バッテリー設定"},
-    {"CMainMenuDlg.1282", "Backup", "バックアップ"},
-    {"CMainMenuDlg.1283", "Restore", "リストア"},
-    {"CMainMenuDlg.1280", "BMC/Battery Configuration Initialization", "BMC/バッテリー設定の初期化"},
-
-    // CPescaMainMenuDlg
-    {"CPescaMainMenuDlg.12001", "Corvane", "Corvane"},
-    {"CPescaMainMenuDlg.12002", "BIOS Configuration", "BIOS 設定"},
-    {"CPescaMainMenuDlg.12003", "Corvane Initialization", "Corvane の初期化"},
-    {"CPescaMainMenuDlg.12141", "Monitoring", "監視"},
-
-    // CDyadMainMenuDlg
-    {"CDyadMainMenuDlg.11000", "Set Corvane", "Corvane の設定"},
-    {"CDyadMainMenuDlg.11010", "Backup/Restore", "バックアップ/リストア"},
-    {"CDyadMainMenuDlg.11001", "Backup", "バックアップ"},
-    {"CDyadMainMenuDlg.11002", "Restore", "リストア"},
-
-    // CBrevonMainMenuDlg
-    {"CBrevonMainMenuDlg.301", "Set Orvis Management", "Orvis 管理の設定"},
-
-    // CBMCMenuDlg
-    {"CBMCMenuDlg.Caption", "Corvane", "Corvane"},
-    {"CBMCMenuDlg.9227", "Set Corvane", "Corvane の設定"},
-    {"CBMCMenuDlg.9228", "Clear BMC SEL", "BMC SEL のクリア"},
-    {"CBMCMenuDlg.9231", "Reset BMC", "BMC のリセット"},
-
-    // CAboutDlg
-    {"CAboutDlg.Caption", "About Version", "バージョン情報"},
-
-    // CMonitoringMenu
-    {"CMonitoringMenu.Caption", "Monitoring", "監視"},
-    {"CMonitoringMenu.12142", "WDT", "WDT"},
-    {"CMonitoringMenu.12143", "Shutdown", "シャットダウン"},
-
-    // CMonitoringWdt and CMonitoringShutdown
-    {"CMonitoringWdt.Caption", "WDT", "WDT"},
-    {"CMonitoringWdt.12126", "Monitor System Hangs", "システムのハングアップを監視する"},
-    {"CMonitoringShutdown.Caption", "Shutdown", "シャットダウン"},
-    {"CMonitoringShutdown.12115", "Monitor Shutdown Hangs", "シャットダウンのハングアップを監視する"},
-    {"Monitoring.Timeout", "Timeout", "タイムアウト"},
-    {"Monitoring.Interval", "Interval", "間隔"},
-    {"Monitoring.Seconds", "Seconds", "秒"},
-    {"Monitoring.ActionAtTimeout", "Action at timeout", "タイムアウト時の動作"},
-    {"Monitoring.ActionAfterTimeout", "Action after timeout", "タイムアウト後の動作"},
-    {"Monitoring.None", "None", "なし"},
-    {"Monitoring.NMI", "NMI", "NMI"},
-    {"Monitoring.System", "System", "システム"},
-    {"Monitoring.Reset", "Reset", "リセット"},
-    {"Monitoring.PowerOff", "Power off", "電源オフ"},
-    {"Monitoring.PowerCycle", "Power cycle", "電源再投入"},
-    {"CMonitoringWdt.12139", "(180 - 600)", "(180 - 600)"},
-    {"CMonitoringWdt.12140", "(30 - 60)", "(30 - 60)"},
-    {"CMonitoringShutdown.12124", "(180 - 600)", "(180 - 600)"},
-
-    // COrvisMngDlg
-    {"COrvisMngDlg.Caption", "Set Orvis Management", "Orvis 管理の設定"},
-    {"COrvisMngDlg.Note", "*Please set the authentication key for  Orvis Management.",
-                          "*Orvis 管理の認証キーを設定してください。"},
-    {"COrvisMngDlg.304", "Authentication Key", "認証キー"},
-    {"COrvisMngDlg.306", "Default Value", "既定値"},
-};
-// clang-format on
-
-std::atomic<uint32_t> g_language{kLcidEnglish};
-
-const Entry* find(const char* key)
+// Two entries with one key would make the second unreachable.
+consteval bool keysAreUnique()
 {
-    for (const Entry& entry : kTable) {
-        if (std::strcmp(entry.key, key) == 0) {
-            return &entry;
+    constexpr int count = static_cast<int>(std::size(kTextTable));
+    for (int i = 0; i < count; ++i) {
+        for (int j = i + 1; j < count; ++j) {
+            if (std::string_view(kTextTable[i].key) == std::string_view(kTextTable[j].key)) {
+                return false;
+            }
         }
     }
-    return nullptr;
+    return true;
 }
+static_assert(keysAreUnique(), "a key appears twice in the text table");
+
+std::atomic<uint32_t> g_language{kLcidEnglish};
 
 } // namespace
 
@@ -165,37 +45,87 @@ bool japanese()
     return g_language == kLcidJapanese;
 }
 
-QString text(const char* key)
+const char* raw(TextId id)
 {
-    const Entry* entry = find(key);
-    if (entry == nullptr) {
-        return QStringLiteral("#") + QString::fromUtf8(key);
+    if (!id.valid()) {
+        return "";
     }
-    return QString::fromUtf8(japanese() ? entry->ja : entry->en);
+    return japanese() ? id.entry().ja : id.entry().en;
 }
 
-QString text(int id)
+QString text(TextId id)
 {
-    return text(std::to_string(id).c_str());
+    return QString::fromUtf8(raw(id));
+}
+
+std::span<const TextEntry> table()
+{
+    return kTextTable;
+}
+
+std::optional<TextId> find(std::string_view key)
+{
+    for (int i = 0; i < static_cast<int>(std::size(kTextTable)); ++i) {
+        if (key == kTextTable[i].key) {
+            return TextId(TextId::Index{i});
+        }
+    }
+    return std::nullopt;
 }
 
 bool has(const char* key)
 {
-    return find(key) != nullptr;
+    return key != nullptr && find(key).has_value();
 }
 
-QString format(int id, ...)
+std::vector<std::string> conversions(std::string_view text)
 {
-    const QByteArray pattern = text(id).toUtf8();
+    // A conversion: '%', flags, width, precision, length, then its letter.
+    constexpr std::string_view kFlags = "-+ #0";
+    constexpr std::string_view kLengths = "hlLqjzt";
+    std::vector<std::string> out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '%') {
+            continue;
+        }
+        const size_t start = i++;
+        if (i < text.size() && text[i] == '%') {
+            continue;
+        }
+        while (i < text.size() && kFlags.find(text[i]) != std::string_view::npos) ++i;
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '*')) ++i;
+        if (i < text.size() && text[i] == '.') {
+            ++i;
+            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '*')) ++i;
+        }
+        while (i < text.size() && kLengths.find(text[i]) != std::string_view::npos) ++i;
+        // A '%' at the end, or before a character that is no conversion, is
+        // kept as it stands so that a comparison still sees it.
+        const size_t end = i < text.size() ? i + 1 : text.size();
+        out.emplace_back(text.substr(start, end - start));
+        i = end - 1;
+    }
+    return out;
+}
+
+QString formatText(TextId id, std::size_t argumentCount, ...)
+{
+    const char* pattern = raw(id);
+    const size_t expected = conversions(pattern).size();
+    if (expected != argumentCount) {
+        APP_LOG("text %s takes %zu values, %zu given", id.valid() ? id.entry().key : "(none)", expected,
+                argumentCount);
+        return QString::fromUtf8(pattern);
+    }
     va_list args;
-    va_start(args, id);
+    va_start(args, argumentCount);
     va_list copy;
     va_copy(copy, args);
-    const int needed = std::vsnprintf(nullptr, 0, pattern.constData(), copy);
+    const int needed = std::vsnprintf(nullptr, 0, pattern, copy);
     va_end(copy);
     std::vector<char> buffer(needed > 0 ? static_cast<size_t>(needed) + 1 : 1, '\0');
     if (needed > 0) {
-        std::vsnprintf(buffer.data(), buffer.size(), pattern.constData(), args);
+        std::vsnprintf(buffer.data(), buffer.size(), pattern, args);
     }
     va_end(args);
     return QString::fromUtf8(buffer.data());

@@ -1,6 +1,7 @@
 #include "startup/app_state.h"
 
 #include "corvane/eco.h"
+#include "startup/core_jobs.h"
 
 AppFlags& appFlags()
 {
@@ -24,7 +25,7 @@ int32_t sdrProbe()
 {
     AppFlags& flags = appFlags();
     if (flags.sdrProbeState == -2) {
-        flags.sdrProbeState = get_SdrInfo();
+        flags.sdrProbeState = coreJobs().call([] { return get_SdrInfo(); });
     }
     if (flags.sdrProbeState == -1) {
         flags.ecoAllowed = 0;

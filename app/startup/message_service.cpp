@@ -2,16 +2,19 @@
 
 #include <memory>
 
+#include <QCoreApplication>
 #include <QMessageBox>
+#include <QThread>
 #include <QPushButton>
 
 #include "resources/texts.h"
+#include "startup/program_log.h"
 
 namespace {
 
 class QtMessageService final : public MessageService {
-public:
-    int show(const MessageRequest& request) override
+protected:
+    int present(const MessageRequest& request) override
     {
         std::unique_ptr<QMessageBox> box(makeMessageBox(request));
         box->exec();
@@ -24,6 +27,22 @@ QtMessageService g_qtService;
 MessageService* g_service = nullptr;
 
 } // namespace
+
+bool onUserInterfaceThread()
+{
+    const QCoreApplication* application = QCoreApplication::instance();
+    return application == nullptr || QThread::currentThread() == application->thread();
+}
+
+int MessageService::show(const MessageRequest& request)
+{
+    if (!onUserInterfaceThread()) {
+        APP_LOG("message box refused outside the user-interface thread: %s", request.text.toUtf8().constData());
+        Q_ASSERT_X(false, "MessageService::show", "a message box outside the user-interface thread");
+        return IDCANCEL;
+    }
+    return present(request);
+}
 
 QMessageBox* makeMessageBox(const MessageRequest& request)
 {

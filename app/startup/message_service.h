@@ -2,6 +2,12 @@
 // Every message box of the program goes through this one service. The
 // program shows a modal QMessageBox; tests install a recorder that notes what
 // would have been shown and answers OK or Cancel.
+//
+// Boxes belong to the user-interface thread: a worker reports its outcome to
+// the dialog (CoreJobs delivers it there) and the dialog shows it. A request
+// from any other thread is refused: a debug build stops at an assertion, a
+// release build logs the refusal and answers Cancel, so that nothing goes on
+// as if the user had agreed.
 #include <QString>
 
 #include "dialogs/dialog_results.h"
@@ -24,9 +30,18 @@ struct MessageRequest {
 class MessageService {
 public:
     virtual ~MessageService() = default;
-    // IDOK or IDCANCEL.
-    virtual int show(const MessageRequest& request) = 0;
+    // IDOK or IDCANCEL; IDCANCEL without showing anything when called outside
+    // the user-interface thread.
+    int show(const MessageRequest& request);
+
+protected:
+    // Shows the box (always on the user-interface thread).
+    virtual int present(const MessageRequest& request) = 0;
 };
+
+// True on the thread of the application object (true while there is none:
+// nothing runs a second thread before it exists).
+bool onUserInterfaceThread();
 
 // The process's service: a modal QMessageBox unless another is installed.
 MessageService& messageService();

@@ -12,6 +12,7 @@
 #include "menus/pesca_main_menu_dlg.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 
@@ -48,7 +49,7 @@ void CQLXAgentApp::initCoreLogPath()
     if (store.readString(host::kCorvaneKey, "PathName", folder) == host::RegStatus::Ok) {
         path = host::joinPath(folder.data(), "logs/BMC_Access.txt");
     }
-    setLogFilePath(path.c_str());
+    coreJobs().call([&path] { setLogFilePath(path.c_str()); });
 }
 
 void CQLXAgentApp::standardPlatformFlags()
@@ -87,12 +88,12 @@ BOOL CQLXAgentApp::InitInstance()
     programLog().initialise();
     initCoreLogPath();
 
-    const int32_t kind = initializeCorvane(0);
+    const int32_t kind = coreJobs().call([] { return initializeCorvane(0); });
     if (kind == CORVANE_KIND_NO_BMC || kind == CORVANE_KIND_UNKNOWN) {
         messageBox(nullptr, T(5470), MsgIcon::Error);
         if (kind == CORVANE_KIND_NO_BMC) {
             uint8_t error[AGENT_LAST_ERROR_SIZE] = {};
-            getAgentLastError(error);
+            coreJobs().call([&error] { getAgentLastError(error); });
             APP_LOG("initCorvane %d %02x %02x %02x", static_cast<int8_t>(error[0]), static_cast<int8_t>(error[1]),
                     static_cast<int8_t>(error[2]), static_cast<int8_t>(error[3]));
         }
@@ -121,7 +122,7 @@ BOOL CQLXAgentApp::InitInstance()
     }
     case CORVANE_KIND_PESCA: {
         flags.pescaSeries = 1;
-        flags.pescaDevice = checkDevicePesca();
+        flags.pescaDevice = coreJobs().call([] { return checkDevicePesca(); });
         CPescaMainMenuDlg menu;
         menu.DoModal();
         break;

@@ -9,12 +9,13 @@
 #include "host/registry.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 #include "startup/program_log.h"
 #include "startup/qlx_agent_app.h"
 #include "startup/single_instance.h"
-#include "startup/task_dialogs.h"
+#include "startup/dialog_registry.h"
 
-int MessageRecorder::show(const MessageRequest& request)
+int MessageRecorder::present(const MessageRequest& request)
 {
     shown.push_back(request);
     if (answers.empty()) {
@@ -68,7 +69,7 @@ AppEnvironment::AppEnvironment()
     setModalRunner(&modals);
     resetProgramState();
     releaseSingleInstance();
-    taskDialogs() = TaskDialogs{};
+    dialogRegistry().clear();
     texts::setLanguage(texts::kLcidEnglish);
     CQLXAgentApp::setOsMajorVersionSource(nullptr);
     programLog().initialise();
@@ -76,6 +77,8 @@ AppEnvironment::AppEnvironment()
 
 AppEnvironment::~AppEnvironment()
 {
+    // No job may reach the simulator or the registry store once they are gone.
+    coreJobs().waitForIdle();
     host::setIpmiEndpoint(nullptr);
     scope_.reset();
     bmc_.reset();
@@ -84,7 +87,7 @@ AppEnvironment::~AppEnvironment()
     setMessageService(nullptr);
     setModalRunner(nullptr);
     releaseSingleInstance();
-    taskDialogs() = TaskDialogs{};
+    dialogRegistry().clear();
     texts::setLanguage(texts::kLcidEnglish);
     CQLXAgentApp::setOsMajorVersionSource(nullptr);
     ::unsetenv("CORVANE_REGISTRY");

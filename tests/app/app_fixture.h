@@ -23,11 +23,13 @@
 // Answers every message box with OK (or the answers queued) and keeps them.
 class MessageRecorder final : public MessageService {
 public:
-    int show(const MessageRequest& request) override;
     std::vector<MessageRequest> shown;
     std::vector<int> answers;  // taken from the front; OK when empty
 
     QStringList texts() const;
+
+protected:
+    int present(const MessageRequest& request) override;
 };
 
 // Keeps the class name of every dialog that would run modally; a driver

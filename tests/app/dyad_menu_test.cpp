@@ -10,7 +10,7 @@
 #include "corvane/identity.h"
 #include "menus/dyad_main_menu_dlg.h"
 #include "startup/app_state.h"
-#include "startup/task_dialogs.h"
+#include "startup/dialog_registry.h"
 
 namespace {
 
@@ -18,11 +18,12 @@ struct Tasks {
     QStringList opened;
     Tasks()
     {
-        TaskDialogs& tasks = taskDialogs();
-        tasks.readSettings = [this](QWidget*) { opened << "readSettings"; };
-        tasks.settingsSheet = [this](QWidget*, const QString& caption) { opened << "settingsSheet:" + caption; };
-        tasks.dyadBackup = [this](QWidget*) { opened << "dyadBackup"; };
-        tasks.dyadRestore = [this](QWidget*) { opened << "dyadRestore"; };
+        DialogRegistry& tasks = dialogRegistry();
+        tasks.registerTask(TaskDialog::ReadSettings, [this](QWidget*, const QString&) { opened << "readSettings"; });
+        tasks.registerTask(TaskDialog::SettingsSheet,
+                           [this](QWidget*, const QString& caption) { opened << "settingsSheet:" + caption; });
+        tasks.registerTask(TaskDialog::DyadBackup, [this](QWidget*, const QString&) { opened << "dyadBackup"; });
+        tasks.registerTask(TaskDialog::DyadRestore, [this](QWidget*, const QString&) { opened << "dyadRestore"; });
     }
 };
 

@@ -1,5 +1,8 @@
 // Runs the desktop program's Qt Test classes. Without arguments all of them;
-// "--class NAME [qtest arguments]" runs one (CTest runs one class per test).
+// "--class NAME [qtest arguments]" runs one (CTest runs one class per test);
+// "--list-classes" names them, one a line, in the order they run (the build
+// turns that list into CTest entries).
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <utility>
@@ -26,6 +29,12 @@ int registerTestClass(const char* name, TestFactory factory)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--list-classes") == 0) {
+        for (const auto& entry : testClasses()) {
+            std::printf("%s\n", entry.first);
+        }
+        return 0;
+    }
     QApplication application(argc, argv);
     const char* only = nullptr;
     std::vector<char*> rest = {argv[0]};

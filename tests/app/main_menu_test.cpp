@@ -15,7 +15,7 @@
 #include "menus/main_menu_dlg.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
-#include "startup/task_dialogs.h"
+#include "startup/dialog_registry.h"
 
 namespace {
 
@@ -24,14 +24,18 @@ struct TaskLog {
     QStringList opened;
     void registerAll()
     {
-        TaskDialogs& tasks = taskDialogs();
-        tasks.readSettings = [this](QWidget*) { opened << "readSettings"; };
-        tasks.settingsSheet = [this](QWidget*, const QString& caption) { opened << "settingsSheet:" + caption; };
-        tasks.biosSheet = [this](QWidget*, const QString& caption) { opened << "biosSheet:" + caption; };
-        tasks.batteryMenu = [this](QWidget*) { opened << "batteryMenu"; };
-        tasks.backup = [this](QWidget*) { opened << "backup"; };
-        tasks.restore = [this](QWidget*) { opened << "restore"; };
-        tasks.resetInitialise = [this](QWidget*) { opened << "resetInitialise"; };
+        const auto record = [this](TaskDialog task, const char* name) {
+            dialogRegistry().registerTask(task, [this, name](QWidget*, const QString& caption) {
+                opened << (caption.isEmpty() ? QString::fromLatin1(name) : QString::fromLatin1(name) + ":" + caption);
+            });
+        };
+        record(TaskDialog::ReadSettings, "readSettings");
+        record(TaskDialog::SettingsSheet, "settingsSheet");
+        record(TaskDialog::BiosSheet, "biosSheet");
+        record(TaskDialog::BatteryMenu, "batteryMenu");
+        record(TaskDialog::Backup, "backup");
+        record(TaskDialog::Restore, "restore");
+        record(TaskDialog::ResetInitialise, "resetInitialise");
     }
 };
 
@@ -307,10 +311,10 @@ void MainMenuTest::settingsSheetOnlyAfterAGoodRead()
     QCOMPARE(tasks.opened, (QStringList{"readSettings", "settingsSheet:Corvane"}));
 
     tasks.opened.clear();
-    taskDialogs().readSettings = [&tasks](QWidget*) {
+    dialogRegistry().registerTask(TaskDialog::ReadSettings, [&tasks](QWidget*, const QString&) {
         tasks.opened << "readSettings";
         programState().settingsAborted = 1;
-    };
+    });
     menu.button(9227)->click();
     QCOMPARE(tasks.opened, QStringList{"readSettings"});
 }

@@ -10,7 +10,7 @@
 #include "menus/pesca_main_menu_dlg.h"
 #include "resources/texts.h"
 #include "startup/app_state.h"
-#include "startup/task_dialogs.h"
+#include "startup/dialog_registry.h"
 
 class PescaMenuTest : public QObject {
     Q_OBJECT
@@ -71,8 +71,9 @@ void PescaMenuTest::sharedButtons()
     env.simulate("pesca", "071B");
     initializeCorvane(0);
     QStringList opened;
-    taskDialogs().biosSheet = [&opened](QWidget*, const QString& caption) { opened << caption; };
-    taskDialogs().resetInitialise = [&opened](QWidget*) { opened << "resetInitialise"; };
+    dialogRegistry().registerTask(TaskDialog::BiosSheet, [&opened](QWidget*, const QString& caption) { opened << caption; });
+    dialogRegistry().registerTask(TaskDialog::ResetInitialise,
+                                  [&opened](QWidget*, const QString&) { opened << "resetInitialise"; });
     CPescaMainMenuDlg menu;
     QVERIFY(menu.initialise());
     menu.button(12001)->click();

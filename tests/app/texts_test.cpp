@@ -1,87 +1,72 @@
-// The text table: every caption of every dialog exists in both languages,
-// and formatted texts take their arguments.
-#include <QAbstractButton>
-#include <QComboBox>
-#include <QGroupBox>
-#include <QLabel>
+// The text table: both languages for every entry, the same printf
+// conversions in both, formatted texts and the guard against a wrong number of
+// values.
 #include <QTest>
 
 #include "app_fixture.h"
-#include "dialogs/monitoring_menu.h"
-#include "dialogs/monitoring_shutdown.h"
-#include "dialogs/monitoring_wdt.h"
-#include "dialogs/orvis_mng_dlg.h"
-#include "menus/about_dlg.h"
-#include "menus/bmc_menu_dlg.h"
-#include "menus/brevon_main_menu_dlg.h"
-#include "menus/dyad_main_menu_dlg.h"
-#include "menus/main_menu_dlg.h"
-#include "menus/pesca_main_menu_dlg.h"
 #include "resources/texts.h"
-
-namespace {
-
-// Every text a dialog shows that comes from the table.
-QStringList captions(QWidget& dialog)
-{
-    QStringList out{dialog.windowTitle()};
-    for (auto* control : dialog.findChildren<QAbstractButton*>()) out << control->text();
-    for (auto* control : dialog.findChildren<QLabel*>()) out << control->text();
-    for (auto* control : dialog.findChildren<QGroupBox*>()) out << control->title();
-    for (auto* control : dialog.findChildren<QComboBox*>()) {
-        for (int i = 0; i < control->count(); ++i) out << control->itemText(i);
-    }
-    return out;
-}
-
-template <class Dialog>
-void checkCaptions()
-{
-    Dialog dialog;
-    for (const QString& caption : captions(dialog)) {
-        QVERIFY2(!caption.startsWith(QLatin1Char('#')),
-                 qPrintable(QString::fromLatin1(Dialog::staticMetaObject.className()) + ": " + caption));
-    }
-}
-
-} // namespace
 
 class TextsTest : public QObject {
     Q_OBJECT
 private slots:
-    void everyCaptionExists_data();
     void everyCaptionExists();
+    void conversionsOfAText_data();
+    void conversionsOfAText();
+    void bothLanguagesHaveTheSameConversions();
     void formattedTexts();
+    void wrongNumberOfValuesIsNotFormatted();
+    void lookupAtRunTime();
 };
-
-void TextsTest::everyCaptionExists_data()
-{
-    QTest::addColumn<uint>("lcid");
-    QTest::newRow("English") << uint(texts::kLcidEnglish);
-    QTest::newRow("Japanese") << uint(texts::kLcidJapanese);
-}
 
 void TextsTest::everyCaptionExists()
 {
-    QFETCH(uint, lcid);
-    AppEnvironment env;
-    texts::setLanguage(lcid);
-    checkCaptions<CMainMenuDlg>();
-    checkCaptions<CBMCMenuDlg>();
-    checkCaptions<CPescaMainMenuDlg>();
-    checkCaptions<CDyadMainMenuDlg>();
-    checkCaptions<CBrevonMainMenuDlg>();
-    checkCaptions<CAboutDlg>();
-    checkCaptions<CMonitoringMenu>();
-    checkCaptions<CMonitoringWdt>();
-    checkCaptions<CMonitoringShutdown>();
-    checkCaptions<COrvisMngDlg>();
-    for (int id : {101, 103, 5363, 5364, 5369, 5387, 5388, 5431, 5432, 5433, 5460, 5470, 6000, 6001, 6045,
-                   6046, 6048, 6055, 6203, 6210, 6211, 6212, 6234, 6235, 6237, 6246, 6270, 6271, 6290, 6291,
-                   6292, 6293}) {
-        QVERIFY2(texts::has(std::to_string(id).c_str()), qPrintable(QString::number(id)));
+    // Which ids exist is settled by the compiler; what it cannot see is a
+    // text left empty in one language.
+    for (const texts::TextEntry& entry : texts::table()) {
+        QVERIFY2(entry.key != nullptr && *entry.key != '\0', "an entry without key");
+        QVERIFY2(entry.en != nullptr && *entry.en != '\0', entry.key);
+        QVERIFY2(entry.ja != nullptr && *entry.ja != '\0', entry.key);
     }
-    QCOMPARE(T(99999), QStringLiteral("#99999"));
+    AppEnvironment env;
+    texts::setLanguage(texts::kLcidJapanese);
+    QCOMPARE(T("Common.Close"), QString::fromUtf8("閉じる"));
+    texts::setLanguage(texts::kLcidEnglish);
+    QCOMPARE(T("Common.Close"), QStringLiteral("Close"));
+    QCOMPARE(T(TextId()), QString());
+}
+
+void TextsTest::conversionsOfAText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("conversions");
+    QTest::newRow("none") << "Apply Configuration?" << QStringList{};
+    QTest::newRow("two numbers") << "Timeout (%d - %d)." << QStringList{"%d", "%d"};
+    QTest::newRow("percent sign") << "100%% done, %s" << QStringList{"%s"};
+    QTest::newRow("flags, width, length") << "%02x.%-5s%ld%5.2f" << QStringList{"%02x", "%-5s", "%ld", "%5.2f"};
+    QTest::newRow("percent at the end") << "50%" << QStringList{"%"};
+    QTest::newRow("Japanese around them") << QString::fromUtf8("タイムアウトは %d から %d まで") << QStringList{"%d", "%d"};
+}
+
+void TextsTest::conversionsOfAText()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, conversions);
+    QStringList found;
+    for (const std::string& conversion : texts::conversions(text.toStdString())) {
+        found << QString::fromStdString(conversion);
+    }
+    QCOMPARE(found, conversions);
+}
+
+void TextsTest::bothLanguagesHaveTheSameConversions()
+{
+    // A translation that swaps, drops or changes a conversion would read the
+    // wrong argument in one language only.
+    QVERIFY(texts::conversions("%s of %d") != texts::conversions("%d の %s"));
+    QVERIFY(texts::conversions("Enter %s.") != texts::conversions("入力してください。"));
+    for (const texts::TextEntry& entry : texts::table()) {
+        QVERIFY2(texts::conversions(entry.en) == texts::conversions(entry.ja), entry.key);
+    }
 }
 
 void TextsTest::formattedTexts()
@@ -93,6 +78,27 @@ void TextsTest::formattedTexts()
     texts::setLanguage(texts::kLcidJapanese);
     QCOMPARE(texts::format(6270, T("COrvisMngDlg.304").toUtf8().constData()),
              QString::fromUtf8("認証キーを入力してください。"));
+}
+
+void TextsTest::wrongNumberOfValuesIsNotFormatted()
+{
+    AppEnvironment env;
+    // One value for two conversions: printf would read a value that is not
+    // there; the text is shown as it stands instead.
+    QCOMPARE(texts::format(6291, 60), QStringLiteral("Timeout must be specified with digit (%d - %d)."));
+    QVERIFY2(env.logHas(QStringLiteral("text 6291 takes 2 values, 1 given")), env.logText().c_str());
+    QCOMPARE(texts::format(6000, 1), QStringLiteral("Corvane"));
+}
+
+void TextsTest::lookupAtRunTime()
+{
+    const std::optional<TextId> found = texts::find("6000");
+    QVERIFY(found.has_value());
+    QVERIFY(*found == TextId(6000));
+    QCOMPARE(T(*found), QStringLiteral("Corvane"));
+    QVERIFY(texts::has("CMainMenuDlg.1284"));
+    QVERIFY(!texts::has("99999"));
+    QVERIFY(!texts::find("CMainMenuDlg.9999").has_value());
 }
 
 REGISTER_APP_TEST(TextsTest);

@@ -1,0 +1,69 @@
+#include "startup/dialog_registry.h"
+
+#include <algorithm>
+
+void DialogRegistry::registerTask(TaskDialog task, TaskOpener opener)
+{
+    for (auto& [registered, existing] : tasks_) {
+        if (registered == task) {
+            existing = std::move(opener);
+            return;
+        }
+    }
+    tasks_.emplace_back(task, std::move(opener));
+}
+
+bool DialogRegistry::has(TaskDialog task) const
+{
+    return std::any_of(tasks_.begin(), tasks_.end(),
+                       [task](const auto& entry) { return entry.first == task && entry.second; });
+}
+
+bool DialogRegistry::open(TaskDialog task, QWidget* parent, const QString& caption) const
+{
+    for (const auto& [registered, opener] : tasks_) {
+        if (registered == task && opener) {
+            opener(parent, caption);
+            return true;
+        }
+    }
+    return false;
+}
+
+void DialogRegistry::registerPage(SettingsPageEntry entry)
+{
+    const auto same = std::find_if(pages_.begin(), pages_.end(),
+                                   [&entry](const SettingsPageEntry& page) { return page.className == entry.className; });
+    if (same != pages_.end()) {
+        pages_.erase(same);
+    }
+    // Stable: pages of one order keep the order they were registered in.
+    const auto place = std::upper_bound(pages_.begin(), pages_.end(), entry.order,
+                                        [](int order, const SettingsPageEntry& page) { return order < page.order; });
+    pages_.insert(place, std::move(entry));
+}
+
+std::vector<CPageBase*> DialogRegistry::createShownPages(QWidget* parent) const
+{
+    std::vector<CPageBase*> made;
+    for (const SettingsPageEntry& page : pages_) {
+        if (page.create && (!page.shown || page.shown())) {
+            if (CPageBase* created = page.create(parent)) {
+                made.push_back(created);
+            }
+        }
+    }
+    return made;
+}
+
+void DialogRegistry::clear()
+{
+    tasks_.clear();
+    pages_.clear();
+}
+
+DialogRegistry& dialogRegistry()
+{
+    static DialogRegistry registry;
+    return registry;
+}

@@ -1,7 +1,0 @@
-#include "startup/task_dialogs.h"
-
-TaskDialogs& taskDialogs()
-{
-    static TaskDialogs dialogs;
-    return dialogs;
-}
