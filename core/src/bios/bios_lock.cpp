@@ -2,6 +2,7 @@
 // shared with every other writer of the area (the BIOS itself, other tools).
 // A writer takes it, writes block 1, and releases it with the changed bit set.
 #include "bios/bios_internal.h"
+#include "host/boundary.h"
 #include "command/command_internal.h"
 #include "corvane/bios.h"
 #include "host/clock.h"
@@ -19,7 +20,7 @@ using namespace corvane::bios;
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t getBios_inProgress(uint8_t* flags, uint32_t /*unused*/)
-{
+try {
     CORE_LOG_BANNER();
     if (flags == nullptr) {
         CORE_LOG("invalid argument");
@@ -35,15 +36,17 @@ CORVANE_EXPORT int32_t getBios_inProgress(uint8_t* flags, uint32_t /*unused*/)
     host::clock().sleepMs(kLockWaitMs);
     return readByte(kWriteBlock, kOffsetAreaFlags, flags);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setBios_inProgress(uint8_t flags)
-{
+try {
     CORE_LOG_BANNER();
     return writeByte(kOffsetAreaFlags, flags);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t catch_biosInProg(uint8_t* flags)
-{
+try {
     CORE_LOG_BANNER();
     if (flags == nullptr) {
         CORE_LOG("invalid argument");
@@ -71,9 +74,10 @@ CORVANE_EXPORT int32_t catch_biosInProg(uint8_t* flags)
     *flags = asRead;
     return -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t release_biosInProg(uint8_t flags, int32_t changed)
-{
+try {
     CORE_LOG_BANNER();
     uint8_t released = flags & static_cast<uint8_t>(~kAreaInProgress);
     if (changed == 1) {
@@ -81,5 +85,6 @@ CORVANE_EXPORT int32_t release_biosInProg(uint8_t flags, int32_t changed)
     }
     return setBios_inProgress(released);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

@@ -2,6 +2,7 @@
 // read into page values, the values of one block written to block 1, and
 // the whole write under the area's lock.
 #include "bios/bios_internal.h"
+#include "host/boundary.h"
 #include "command/command_internal.h"
 #include "corvane/bios.h"
 #include "corvane/identity.h"
@@ -45,7 +46,7 @@ using namespace corvane::bios;
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t get_biosBasic(int32_t basic[3][4])
-{
+try {
     CORE_LOG_BANNER();
     if (basic == nullptr) {
         CORE_LOG("invalid argument");
@@ -78,16 +79,18 @@ CORVANE_EXPORT int32_t get_biosBasic(int32_t basic[3][4])
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_biosBasic(const int32_t basic[4])
-{
+try {
     CORE_LOG_BANNER();
     bool wrote = false;
     return bios::writeBasic(basic, wrote);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_biosSrlPort(int32_t serial[3][6])
-{
+try {
     CORE_LOG_BANNER();
     if (serial == nullptr) {
         CORE_LOG("invalid argument");
@@ -109,9 +112,10 @@ CORVANE_EXPORT int32_t get_biosSrlPort(int32_t serial[3][6])
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_biosSrlPort(const int32_t serial[6])
-{
+try {
     CORE_LOG_BANNER();
     if (serial == nullptr) {
         CORE_LOG("invalid argument");
@@ -129,9 +133,10 @@ CORVANE_EXPORT int32_t set_biosSrlPort(const int32_t serial[6])
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t get_biosConsRedir(int32_t console[3][8])
-{
+try {
     CORE_LOG_BANNER();
     if (console == nullptr) {
         CORE_LOG("invalid argument");
@@ -148,9 +153,10 @@ CORVANE_EXPORT int32_t get_biosConsRedir(int32_t console[3][8])
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t set_biosConsRedir(const int32_t console[8])
-{
+try {
     CORE_LOG_BANNER();
     if (console == nullptr) {
         CORE_LOG("invalid argument");
@@ -163,9 +169,10 @@ CORVANE_EXPORT int32_t set_biosConsRedir(const int32_t console[8])
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t apply_biosSettings(const int32_t basic[4], const int32_t serial[6], const int32_t console[8])
-{
+try {
     CORE_LOG_BANNER();
     if (basic == nullptr || serial == nullptr || console == nullptr) {
         CORE_LOG("invalid argument");
@@ -194,5 +201,6 @@ CORVANE_EXPORT int32_t apply_biosSettings(const int32_t basic[4], const int32_t 
     }
     return result == 0 ? 0 : -1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

@@ -7,6 +7,7 @@
 #include "bios/bios_internal.h"
 #include "command/command_internal.h"
 #include "corvane/bios.h"
+#include "host/boundary.h"
 
 namespace corvane::bios {
 namespace {
@@ -89,7 +90,7 @@ CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t getBios_PostEndCtrl(uint8_t block, int32_t* postErrorPause, int32_t* memoryError,
                                            int32_t* cliSetup)
-{
+try {
     CORE_LOG_BANNER();
     if (postErrorPause == nullptr || memoryError == nullptr || cliSetup == nullptr) {
         CORE_LOG("invalid argument");
@@ -104,18 +105,20 @@ CORVANE_EXPORT int32_t getBios_PostEndCtrl(uint8_t block, int32_t* postErrorPaus
     *cliSetup = decodeEnable(byte, kCliSetup);
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setBios_PostEndCtrl(int32_t postErrorPause, int32_t memoryError, int32_t cliSetup)
-{
+try {
     CORE_LOG_BANNER();
     const uint8_t byte = encodeEnable(postErrorPause, kPostErrorPause) | encodeFlag(memoryError, kMemoryErrorBoot) |
                          encodeEnable(cliSetup, kCliSetup);
     return writeByte(kOffsetPostEnd, byte);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getBios_SerialConf(uint8_t block, uint8_t offset, int32_t* enabled, int32_t* baseAddress,
                                           int32_t* interrupt)
-{
+try {
     CORE_LOG_BANNER();
     if (!serialOffset(offset) || enabled == nullptr || baseAddress == nullptr || interrupt == nullptr) {
         CORE_LOG("invalid argument : offset %u", offset);
@@ -130,9 +133,10 @@ CORVANE_EXPORT int32_t getBios_SerialConf(uint8_t block, uint8_t offset, int32_t
     *interrupt = decodeFlag(byte, kIrq4);
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setBios_SerialConf(uint8_t offset, int32_t enabled, int32_t baseAddress, int32_t interrupt)
-{
+try {
     CORE_LOG_BANNER();
     // Any other offset would overwrite another setting.
     if (!serialOffset(offset)) {
@@ -143,9 +147,10 @@ CORVANE_EXPORT int32_t setBios_SerialConf(uint8_t offset, int32_t enabled, int32
         encodeEnable(enabled, kPortEnabled) | encode(kBaseAddress, baseAddress) | encodeFlag(interrupt, kIrq4);
     return writeByte(offset, byte);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getBios_RedrctConf(uint8_t block, int32_t console[8])
-{
+try {
     CORE_LOG_BANNER();
     if (console == nullptr) {
         CORE_LOG("invalid argument");
@@ -173,9 +178,10 @@ CORVANE_EXPORT int32_t getBios_RedrctConf(uint8_t block, int32_t console[8])
     console[7] = decodeEnable(byte, kContinueAfterPost);
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setBios_RedrctConf(const int32_t console[8])
-{
+try {
     CORE_LOG_BANNER();
     if (console == nullptr) {
         CORE_LOG("invalid argument");
@@ -196,9 +202,10 @@ CORVANE_EXPORT int32_t setBios_RedrctConf(const int32_t console[8])
     }
     return result;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getBios_StandbyPwSv(uint8_t block)
-{
+try {
     CORE_LOG_BANNER();
     uint8_t byte = 0;
     if (readByte(block, kOffsetStandbyPowerSave, &byte) != 0) {
@@ -206,11 +213,13 @@ CORVANE_EXPORT int32_t getBios_StandbyPwSv(uint8_t block)
     }
     return byte == kStandbyEnabled ? 0 : 1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setBios_StandbyPwSv(int32_t element)
-{
+try {
     CORE_LOG_BANNER();
     return writeByte(kOffsetStandbyPowerSave, element == 0 ? kStandbyEnabled : 0x00);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

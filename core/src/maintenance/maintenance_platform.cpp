@@ -7,6 +7,7 @@
 #include "command/command_internal.h"
 #include "corvane/maintenance.h"
 #include "maintenance/parameters.h"
+#include "host/boundary.h"
 
 namespace corvane {
 namespace {
@@ -89,7 +90,7 @@ using namespace corvane;
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t getPEF_Enable(void)
-{
+try {
     CORE_LOG_BANNER();
     uint8_t control = 0;
     if (params::getParameter(params::kPef, kPefControl, std::span<uint8_t>(&control, 1)) != 0) {
@@ -98,9 +99,10 @@ CORVANE_EXPORT int32_t getPEF_Enable(void)
     }
     return (control & kPefEnabled) != 0 ? 0 : 1;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setPEF_Enable(uint8_t enable)
-{
+try {
     CORE_LOG_BANNER();
     return params::withSetInProgress(params::kPef, __func__, [enable]() {
         uint8_t control = 0;
@@ -117,9 +119,10 @@ CORVANE_EXPORT int32_t setPEF_Enable(uint8_t enable)
         return 0;
     });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getBoot_Device(void)
-{
+try {
     CORE_LOG_BANNER();
     std::array<uint8_t, 2> flags{};  // boot flags data bytes 1 and 2
     if (params::getParameter(params::kBootOptions, kBootFlags, flags) != 0) {
@@ -128,16 +131,18 @@ CORVANE_EXPORT int32_t getBoot_Device(void)
     }
     return indexOf(static_cast<uint8_t>(flags[1] & kDeviceSelectorMask));
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setBoot_Device(int32_t index)
-{
+try {
     CORE_LOG_BANNER();
     return params::withSetInProgress(params::kBootOptions, __func__,
                                      [index]() { return setBootDeviceLocked(index); });
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getNvram_AgentIp(uint8_t first[4], uint8_t second[4])
-{
+try {
     CORE_LOG_BANNER();
     if (first == nullptr || second == nullptr) {
         CORE_LOG("invalid argument");
@@ -158,9 +163,10 @@ CORVANE_EXPORT int32_t getNvram_AgentIp(uint8_t first[4], uint8_t second[4])
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t setNvram_AgentIp(const uint8_t first[4], const uint8_t second[4])
-{
+try {
     CORE_LOG_BANNER();
     if (first == nullptr || second == nullptr) {
         CORE_LOG("invalid argument");
@@ -176,5 +182,6 @@ CORVANE_EXPORT int32_t setNvram_AgentIp(const uint8_t first[4], const uint8_t se
     }
     return 0;
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

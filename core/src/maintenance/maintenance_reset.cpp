@@ -8,6 +8,7 @@
 #include "corvane/maintenance.h"
 #include "host/clock.h"
 #include "identity/identity_internal.h"
+#include "host/boundary.h"
 
 namespace corvane {
 namespace {
@@ -50,7 +51,7 @@ using namespace corvane;
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t reset_Bmc(void)
-{
+try {
     int result;
     if (g_device_kind == CORVANE_KIND_PESCA) {
         CORE_LOG("***** Send BMC Request *****");
@@ -67,9 +68,10 @@ CORVANE_EXPORT int32_t reset_Bmc(void)
     CORE_LOG("Reset Success");
     return waitForBmc(__func__, "Warm Reset getDeviceID retry over");
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t clear_Corvane(void)
-{
+try {
     CORE_LOG("***** Clear Corvane *****");
     // OEM netfn 0x3E, command 0x05: "VYR", then clear (1) the configuration (2).
     constexpr std::array<uint8_t, 5> kClearConfiguration = {'V', 'Y', 'R', 0x01, 0x02};
@@ -79,5 +81,6 @@ CORVANE_EXPORT int32_t clear_Corvane(void)
     CORE_LOG("Clear Corvane Success");
     return waitForBmc(__func__, "Clear Corvane getDeviceID retry over");
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END

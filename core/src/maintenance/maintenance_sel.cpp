@@ -6,6 +6,7 @@
 #include "command/command_internal.h"
 #include "corvane/maintenance.h"
 #include "host/clock.h"
+#include "host/boundary.h"
 
 namespace corvane {
 namespace {
@@ -102,12 +103,13 @@ using namespace corvane;
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t clear_BmcSel(void)
-{
+try {
     CORE_LOG_BANNER();
     if (clearPass(kActionInitiate) != 0) {
         return -1;
     }
     return clearPass(kActionGetStatus);
 }
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXTERN_C_END
