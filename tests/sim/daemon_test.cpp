@@ -360,6 +360,11 @@ size_t linesWith(const std::string& text, const std::string& part) {
 }
 
 TEST(Daemon, OutOfDescriptorsItPausesAcceptingAndKeepsServingItsClients) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's runtime needs descriptors of its own, which the
+    // lowered limit of this test takes away from the daemon.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
     TempDir dir;
     const std::string socket = (dir.path / "bmc.sock").string();
     const std::string trace = (dir.path / "trace.txt").string();

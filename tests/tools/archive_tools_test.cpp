@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -71,10 +72,11 @@ void craftArchive(const std::string& path, const std::vector<std::pair<std::stri
     int error = 0;
     zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
     ASSERT_TRUE(zip);
+    // libzip reads the contents at zip_close; a deque never moves them.
+    std::deque<std::string> contents;
     for (const auto& [name, content] : members) {
-        char* copy = static_cast<char*>(std::malloc(content.size() + 1));
-        std::memcpy(copy, content.data(), content.size());
-        zip_source_t* source = zip_source_buffer(zip, copy, content.size(), 1);
+        const std::string& copy = contents.emplace_back(content);
+        zip_source_t* source = zip_source_buffer(zip, copy.data(), copy.size(), 0);
         zip_int64_t index = zip_file_add(zip, name.c_str(), source, 0);
         ASSERT_GE(index, 0) << name;
         if (content.rfind("->", 0) == 0)
