@@ -174,8 +174,12 @@ void writeLog(const char* function, int line, const char* message)
     }
     if (!log.fd)
         return;
-    const std::string text = log.stamp(now) + " : " + (function ? function : "") + "(" + std::to_string(line) +
-                             ") : " + std::string(std::string_view(message ? message : "").substr(0, kMaxMessage)) + "\n";
+    const std::string_view name = function ? function : "";
+    const std::string_view body = std::string_view(message ? message : "").substr(0, kMaxMessage);
+    std::string text;
+    text.reserve(log.stamp(now).size() + name.size() + body.size() + 24);
+    text.append(log.stamp(now)).append(" : ").append(name).append("(").append(std::to_string(line)).append(") : ");
+    text.append(body).append("\n");
     log.append(text);
     ++g_log_line_count;
 }
@@ -193,20 +197,24 @@ void writeLogf(const char* function, int line, const char* format, ...)
 void putDataLog(const uint8_t* bytes, uint32_t length, int direction)
 {
     std::lock_guard lock(logMutex());
-    if (!g_data_log_enabled)
+    if (!g_data_log_enabled || g_log_file_path[0] == '\0')
         return;
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text = direction == 0 ? "    Input size  = " : "    Output size = ";
-    char piece[8];
-    std::snprintf(piece, sizeof piece, "%02X : ", length & 0xFFu);
-    text += piece;
+    text.reserve(text.size() + 5 + 3 * size_t{length});
+    const auto appendHex = [&text](uint8_t value) {
+        text += kHex[value >> 4];
+        text += kHex[value & 0x0F];
+        text += ' ';
+    };
+    appendHex(static_cast<uint8_t>(length & 0xFFu));
+    text += ": ";
     const size_t secretFrom = std::min(SecretScope::secretFrom(direction), knownSecretFrom(bytes, length, direction));
     for (uint32_t i = 0; bytes && i < length; ++i) {
-        if (i >= secretFrom) {
+        if (i >= secretFrom)
             text += "** ";
-            continue;
-        }
-        std::snprintf(piece, sizeof piece, "%02X ", bytes[i]);
-        text += piece;
+        else
+            appendHex(bytes[i]);
     }
     writeLog("putDataLog", __LINE__, text.c_str());
 }
