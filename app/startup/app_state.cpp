@@ -1,6 +1,7 @@
 #include "startup/app_state.h"
 
 #include "corvane/eco.h"
+#include "settings/settings_state.h"
 #include "startup/core_jobs.h"
 
 AppFlags& appFlags()
@@ -19,6 +20,7 @@ void resetProgramState()
 {
     appFlags() = AppFlags{};
     programState() = ProgramState{};
+    resetSettingsState();
 }
 
 int32_t sdrProbe()

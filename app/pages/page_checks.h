@@ -1,0 +1,34 @@
+#pragma once
+// The input checks that the settings pages share. Each says whether a text is
+// acceptable; texts are what the user typed, and only 7-bit ASCII letters and
+// digits count as letters and digits (the BMC takes nothing else where these
+// checks apply).
+//
+// The checks of the core library (is_Null, is_Digit, checkInputRange,
+// checkIpv6Format) are reached through core_checks below, as every call into
+// the core library is.
+#include <QString>
+
+namespace page_checks {
+
+// The text has no characters.
+bool isEmpty(const QString& text);
+// A dotted IPv4 address: exactly three dots, none first or last; parts of at
+// most three digits and at most 255 (an empty part counts as 0); with
+// `wildcard`, "*" as a whole part; at most 15 characters.
+bool isIpv4Address(const QString& text, bool wildcard);
+// Every character is a letter, a digit or one of `extra`.
+bool onlyLettersDigitsAnd(const QString& text, const QString& extra);
+// Some character that is not a letter or digit is in `set`, or some
+// character is not 7-bit ASCII.
+bool hasForbiddenCharacter(const QString& text, const QString& set);
+// Some character is in `set` or is not 7-bit ASCII.
+bool hasForbiddenOrNonAscii(const QString& text, const QString& set);
+// Some character is in `set` or is not printable (7-bit ASCII 0x20..0x7E).
+bool hasForbiddenOrUnprintable(const QString& text, const QString& set);
+// Every character is a letter or digit.
+bool allLettersOrDigits(const QString& text);
+// Every character is a digit.
+bool allDigits(const QString& text);
+
+}  // namespace page_checks

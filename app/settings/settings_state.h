@@ -1,0 +1,68 @@
+#pragma once
+// The BMC settings as the program holds them between the read job and the
+// write job: the section statuses of the last read, the mode of the next
+// job of the settings dialog, and the section buffers, the core library's
+// page records that the settings pages edit in place.
+//
+// Written by the settings dialog's job on the core worker while the dialog
+// is open (it is modal and cannot be closed early), and by the pages on the
+// user-interface thread while the sheet is open; never by both at once.
+#include <cstdint>
+
+#include "corvane/eco.h"
+#include "corvane/network.h"
+
+// What the last read gave for a section: 0 read, -1 BMC error, 1 another
+// program was changing it; kNotRead for a section the read did not reach (not
+// on this server, or not offered). Only sections with status 0 are shown and
+// written back.
+constexpr int32_t kNotRead = -1;
+
+// The records of one network section (the LAN of a module, or the Pesca
+// standby LAN), as one read of the section fills them.
+struct NetworkBuffers {
+    BmcNetProp prop{};
+    BmcNetIPv6Prop ipv6{};
+    BmcNetTmset tmset{};
+    BmcNetSrvc srvc{};
+};
+
+struct SettingsState {
+    // The job of the next settings dialog: write, else backup, else
+    // restore, else read. The write outcome clears writeMode, the backup and
+    // restore outcomes clear theirs.
+    int32_t writeMode = 0;
+    int32_t backupMode = 0;
+    int32_t restoreMode = 0;
+
+    // Section statuses of the last read.
+    int32_t netStatus = kNotRead;       // network and services (module 0 on Dyad)
+    int32_t net1Status = kNotRead;      // Dyad: network and services of CPU/IO module 1
+    int32_t standbyStatus = kNotRead;   // Pesca: standby network
+    int32_t userStatus = kNotRead;      // user accounts, Active Directory, LDAP
+    int32_t alertStatus = kNotRead;     // mail and SNMP alerts
+    int32_t oprtStatus = kNotRead;      // remote KVM and media
+    int32_t powerCapStatus = kNotRead;  // Pesca: power capping
+    int32_t ecoStatus = kNotRead;       // ECO / Node Manager
+    int32_t ctrlStatus = kNotRead;      // control
+    int32_t miscStatus = kNotRead;      // miscellaneous
+    int32_t extStatus = kNotRead;       // Pesca: extended functionality
+
+    // Support found by the read job's ECO step.
+    int32_t bootTimeConfigSupported = 0;
+    int32_t memoryThrottlingSupported = 0;
+
+    // Section buffers.
+    NetworkBuffers network[2];  // [0] the LAN (module 0 on Dyad), [1] Dyad CPU/IO module 1
+    NetworkBuffers standby;     // Pesca standby LAN (section 81)
+    PowerConsumptionInfo ecoReference{};
+    NodeManagerPowerInfo nodeManagerPower{};
+};
+
+SettingsState& settingsState();
+
+// Every status back to kNotRead, the support flags to 0 and every buffer
+// cleared, the modes kept: where each read job starts.
+void clearSectionData();
+// Everything, the modes included (tests run several start-ups in one process).
+void resetSettingsState();
