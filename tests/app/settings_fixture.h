@@ -13,8 +13,10 @@
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "settings/settings_dialogs.h"
+#include "settings/settings_jobs.h"
 #include "settings/settings_state.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 #include "startup/dialog_registry.h"
 
 namespace settings_test {
@@ -70,6 +72,13 @@ public:
     {
         ProgramState& state = programState();
         checkBmcModules(&state.module0Status, &state.module1Status);
+    }
+
+    // The read job run at once, without its dialog.
+    void readSettings()
+    {
+        ReadSettingsJob job;
+        coreJobs().call([&job] { job.run(); });
     }
 
     AppEnvironment env;

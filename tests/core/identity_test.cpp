@@ -70,6 +70,21 @@ TEST_F(CoreTest, EveryProfileIsIdentifiedWithItsKindAndFlags)
     }
 }
 
+TEST_F(CoreTest, IdentifyingAnotherBmcSetsTheFormatsAfresh)
+{
+    corvane::resetCoreState();
+    simulate("standard");
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
+    simulate("dyad");
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_DYAD);
+    EXPECT_EQ(is_NetworkAlNewFormat(), 1);
+    EXPECT_EQ(is_JsonFormat(), 1);
+    simulate("standard");
+    ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
+    EXPECT_EQ(is_NetworkAlNewFormat(), 0);
+    EXPECT_EQ(is_JsonFormat(), 0);
+}
+
 TEST_F(CoreTest, ProductIdIsUpperCaseHexHighByteFirst)
 {
     simulate("pesca", "071A");

@@ -167,10 +167,14 @@ CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void check_SupportInfo(uint8_t deviceId)
 try {
+    // Both ways set explicitly: a later identification in the same process
+    // (another BMC) must not keep the formats of the one before.
     if (g_device_kind == CORVANE_KIND_DYAD && deviceId != 0x41 && deviceId != 0x42) {
         g_json_format = 1;
+        g_old_network_alert = g_old_snmp_cn = g_old_smtp_subject = g_old_smtp_user = 0;
         return;
     }
+    g_json_format = 0;
     g_old_network_alert = g_old_snmp_cn = g_old_smtp_subject = g_old_smtp_user = 1;
 }
 CORVANE_BOUNDARY_VOID
