@@ -79,8 +79,8 @@ std::optional<std::string> stagingFolder(const char* toolDir);
 // it ran and ended with exit status 0; -1 when it could not start, ended
 // with another status or on a signal, or was stopped because it did not end
 // within the time bound. Each outcome has its log line. `exitStatus`, when
-// given, receives the exit status of a program that ended by itself (-1
-// otherwise).
+// given, receives the exit status of a program that ended (128 + N when
+// signal N ended it; -1 when it did not start or was stopped).
 int execute_process(const std::vector<std::string>& argv, const std::string& workDir, int* exitStatus = nullptr);
 
 // The time bound of every outside program (default host::kProcessTimeoutMs);
