@@ -116,6 +116,9 @@ cat "$work/bmcsim.log"
 
 export CORVANE_REGISTRY="$work/registry"
 export CORVANE_IPMI_ENDPOINT="unix:$socket"
+# The sample BIOS scripts of the tool folder save and restore the simulated
+# server's BIOS NVRAM image, which the simulator keeps in its state folder.
+export CORVANE_BIOS_NVRAM="$stage/state/$profile/bios-nvram.bin"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo
