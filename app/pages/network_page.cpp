@@ -59,6 +59,11 @@ static_assert(std::size(kTimeZones) == BMC_TIME_ZONE_COUNT, "one name per zone o
 
 using Page = CQm3BmcNetworkPage;
 
+// Fields wide enough for their longest text.
+constexpr int kIpv4Width = 180;
+constexpr int kIpv6Width = 280;
+constexpr int kListLines = 4;
+
 std::vector<TextId> timeZoneItems()
 {
     return {std::begin(kTimeZones), std::end(kTimeZones)};
@@ -103,7 +108,9 @@ form::Description description()
                       .width(180),
                   radios(Page::IDC_DDNS_LABEL, "CQm3BmcNetworkPage.1377",
                          enableDisable(Page::IDC_DDNS_ENABLE, Page::IDC_DDNS_DISABLE)),
-                  edit(Page::IDC_DNS_LABEL, "CQm3BmcNetworkPage.1380", Page::IDC_DNS).limit(15).width(180),
+                  edit(Page::IDC_DNS_LABEL, "CQm3BmcNetworkPage.1380", Page::IDC_DNS)
+                      .limit(15)
+                      .width(kIpv4Width),
                   edit(Page::IDC_HOST_LABEL, "CQm3BmcNetworkPage.1382", Page::IDC_HOST).limit(255),
                   edit(Page::IDC_DOMAIN_LABEL, "CQm3BmcNetworkPage.1384", Page::IDC_DOMAIN).limit(255),
               }),
@@ -116,14 +123,18 @@ form::Description description()
                           {Page::IDC_IPV6_STATIC, "CQm3BmcNetworkPage.1957"}}),
                   display(Page::IDC_LINK_LOCAL_LABEL, "CQm3BmcNetworkPage.1958", Page::IDC_LINK_LOCAL),
                   display(Page::IDC_GLOBAL_LABEL, "CQm3BmcNetworkPage.1960", Page::IDC_GLOBAL),
-                  edit(Page::IDC_STATIC_LABEL, "CQm3BmcNetworkPage.1962", Page::IDC_STATIC).limit(39),
+                  edit(Page::IDC_STATIC_LABEL, "CQm3BmcNetworkPage.1962", Page::IDC_STATIC)
+                      .limit(39)
+                      .width(kIpv6Width),
                   edit(Page::IDC_PREFIX_LABEL, "CQm3BmcNetworkPage.1965", Page::IDC_PREFIX)
                       .limit(3)
                       .width(60)
                       .withNote(0, "CQm3BmcNetworkPage.Range1971"),
                   edit(Page::IDC_IPV6_GATEWAY_LABEL, "CQm3BmcNetworkPage.1968", Page::IDC_IPV6_GATEWAY)
                       .limit(39),
-                  edit(Page::IDC_IPV6_DNS_LABEL, "CQm3BmcNetworkPage.1972", Page::IDC_IPV6_DNS).limit(39),
+                  edit(Page::IDC_IPV6_DNS_LABEL, "CQm3BmcNetworkPage.1972", Page::IDC_IPV6_DNS)
+                      .limit(39)
+                      .width(kIpv6Width),
               }),
         group(Page::IDC_ACCESS_GROUP, "CQm3BmcNetworkPage.1386",
               {
@@ -179,8 +190,9 @@ CQm3BmcNetworkPage::CQm3BmcNetworkPage(int module, QWidget* parent) : CPageBase(
             [this](int) { OnBnClickedAccessLimitation(); });
     connect(form().choice(IDC_SNTP_ENABLE), &QButtonGroup::idClicked, this,
             [this](int) { OnBnClickedSntp(); });
-    connect(item<QPlainTextEdit>(IDC_LIST), &QPlainTextEdit::textChanged, this,
-            &CQm3BmcNetworkPage::limitList);
+    auto* list = item<QPlainTextEdit>(IDC_LIST);
+    list->setFixedHeight(list->fontMetrics().lineSpacing() * kListLines + 2 * list->frameWidth() + 8);
+    connect(list, &QPlainTextEdit::textChanged, this, &CQm3BmcNetworkPage::limitList);
 }
 
 CQm3BmcDyadNetwork1Page::CQm3BmcDyadNetwork1Page(QWidget* parent) : CQm3BmcNetworkPage(1, parent) {}

@@ -25,7 +25,9 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "corvane/command.h"
 #include "corvane/identity.h"
+#include "dialogs/bmc_data_setting_dlg.h"
 #include "dialogs/monitoring_menu.h"
 #include "dialogs/monitoring_shutdown.h"
 #include "dialogs/monitoring_wdt.h"
@@ -37,9 +39,17 @@
 #include "menus/bmc_menu_dlg.h"
 #include "menus/main_menu_dlg.h"
 #include "menus/menu_routines.h"
+#include "pages/bmc_tab_page.h"
+#include "pages/network_page.h"
+#include "pages/page_base.h"
 #include "resources/texts.h"
+#include "settings/settings_dialogs.h"
+#include "settings/settings_jobs.h"
+#include "settings/settings_state.h"
 #include "sim/bmc.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
+#include "startup/dialog_registry.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 #include "startup/qlx_agent_app.h"
@@ -192,6 +202,69 @@ void writeRegistry(const std::string& path, const std::string& stage)
            "\"SDCountValueMax\"=dword:00001770\n\"SDCountValueMin\"=dword:0000012c\n";
 }
 
+// A page at its whole height (the sheet shows the top of a tall page).
+void savePage(QWidget& page, const QString& name)
+{
+    const QPixmap picture = page.grab();
+    const QString path = QDir(g_outDir).filePath(name + QLatin1Char('-') + g_language + QStringLiteral(".png"));
+    if (picture.save(path)) {
+        g_written.push_back(path);
+    } else {
+        std::fprintf(stderr, "corvane-render-dialogs: cannot write %s\n", qPrintable(path));
+    }
+}
+
+// The server identified with the flags start-up gives it; on the two-module
+// series both modules found.
+void identify()
+{
+    AppFlags& flags = appFlags();
+    switch (initializeCorvane(0)) {
+    case CORVANE_KIND_STANDARD2: flags.bmcKind2 = 1; break;
+    case CORVANE_KIND_DYAD:
+        flags.dyadSeries = 1;
+        checkBmcModules(&programState().module0Status, &programState().module1Status);
+        break;
+    case CORVANE_KIND_PESCA:
+        flags.pescaSeries = 1;
+        flags.pescaDevice = checkDevicePesca();
+        break;
+    case CORVANE_KIND_BREVON: break;
+    default:
+        flags.ecoAllowed = 1;
+        flags.sdrProbeState = -2;
+        break;
+    }
+}
+
+// The settings as "Set Corvane" reads them.
+void readSettings()
+{
+    ReadSettingsJob read;
+    coreJobs().call([&read] { read.run(); });
+}
+
+// The sheet with each of its pages in front, and each page at its whole
+// height.
+void renderSettingsSheet(const QString& family)
+{
+    readSettings();
+    CQmBmcTabPage sheet(T(5369));
+    sheet.initialise();
+    for (size_t i = 0; i < sheet.pages().size(); ++i) {
+        CPageBase* page = sheet.pages()[i];
+        if (!sheet.setActivePage(static_cast<int>(i))) {
+            std::fprintf(stderr, "corvane-render-dialogs: page %zu of the %s sheet refused to be left\n", i,
+                         qPrintable(family));
+            continue;
+        }
+        const QString pageClass = QString::fromLatin1(page->metaObject()->className());
+        g_variant = family + QLatin1Char('-') + pageClass;
+        sheet.DoModal();
+        savePage(*page, pageClass + QLatin1Char('-') + family);
+    }
+}
+
 void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo& info)
 {
     texts::setLanguage(lcid);
@@ -235,6 +308,24 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         initializeCorvane(0);
         COrvisMngDlg(nullptr).DoModal();
     }
+    {   // The settings dialog and the settings sheet of each family.
+        Scene scene(info);
+        scene.simulate("standard");
+        identify();
+        g_variant = QStringLiteral("read");
+        CQm3BmcDataSettingDlg(nullptr).DoModal();
+        settingsState().writeMode = 1;
+        g_variant = QStringLiteral("write");
+        CQm3BmcDataSettingDlg(nullptr).DoModal();
+        settingsState().writeMode = 0;
+        renderSettingsSheet(QStringLiteral("standard"));
+        scene.simulate("dyad");
+        identify();
+        renderSettingsSheet(QStringLiteral("dyad"));
+        scene.simulate("pesca", "0700");
+        identify();
+        renderSettingsSheet(QStringLiteral("pesca"));
+    }
     {   // Message boxes of the checks.
         Scene scene(info);
         auto& bmc = scene.simulate("standard");
@@ -255,6 +346,31 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
 
         messages.nextScenario(QStringLiteral("menu-initialise"));
         menus::runInitialization(nullptr);
+
+        scene.simulate("standard").addFault(failAlways(0x3E, 0x35));
+        identify();
+        messages.nextScenario(QStringLiteral("settings-read-failed"));
+        {
+            ReadSettingsJob read;
+            coreJobs().call([&read] { read.run(); });
+            read.showOutcome(nullptr);
+        }
+        scene.simulate("standard");
+        identify();
+        readSettings();
+        {
+            CQmBmcTabPage sheet(T(5369));
+            sheet.initialise();
+            auto* address = sheet.pages().front()->item<QLineEdit>(CQm3BmcNetworkPage::IDC_IP);
+            address->setText(QStringLiteral("10.0.0.256"));
+            messages.nextScenario(QStringLiteral("network-address"));
+            sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
+            // Answered OK: the write job's dialog is drawn.
+            address->setText(QStringLiteral("10.0.0.25"));
+            messages.nextScenario(QStringLiteral("settings-apply"));
+            g_variant = QStringLiteral("apply");
+            sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
+        }
 
         scene.simulate("pesca", "0700");
         initializeCorvane(0);
@@ -313,6 +429,8 @@ int main(int argc, char** argv)
     PictureMessages messages;
     setMessageService(&messages);
 
+    // The program's own dialogs, as its start registers them.
+    registerSettingsDialogs(dialogRegistry());
     for (uint32_t lcid : {texts::kLcidEnglish, texts::kLcidJapanese}) {
         renderLanguage(lcid, messages, info);
     }
