@@ -63,6 +63,8 @@ using Page = CQm3BmcNetworkPage;
 constexpr int kIpv4Width = 180;
 constexpr int kIpv6Width = 280;
 constexpr int kListLines = 4;
+constexpr int kPrefixMinimum = 0;
+constexpr int kPrefixMaximum = 64;
 
 std::vector<TextId> timeZoneItems()
 {
@@ -396,6 +398,30 @@ bool CQm3BmcNetworkPage::checkFields()
     }
     if (host.size() + domain.size() > kNamesLimit) {
         return refuse(IDC_HOST, T(6013));
+    }
+
+    // 4. IPv6: the static address with its prefix length and gateway, and the
+    // DNS server, while their fields can be edited.
+    if (ipv6_ && chosen(IDC_IPV6_ENABLE) == IDC_IPV6_ENABLE) {
+        const auto ipv6Address = [](const QString& text) {
+            return !coreIsNull(text) && coreIsIpv6Address(text);
+        };
+        if (chosen(IDC_IPV6_DYNAMIC) == IDC_IPV6_STATIC) {
+            if (!ipv6Address(fieldText(IDC_STATIC))) {
+                return refuse(IDC_STATIC, T(6294));
+            }
+            const QString prefix = fieldText(IDC_PREFIX);
+            if (coreIsNull(prefix) || !coreIsDigits(prefix) ||
+                !coreInRange(prefix, kPrefixMinimum, kPrefixMaximum)) {
+                return refuse(IDC_PREFIX, texts::format(6295, kPrefixMinimum, kPrefixMaximum));
+            }
+            if (!ipv6Address(fieldText(IDC_IPV6_GATEWAY))) {
+                return refuse(IDC_IPV6_GATEWAY, T(6296));
+            }
+        }
+        if (buffers().ipv6.dnsAbsent == 0 && !ipv6Address(fieldText(IDC_IPV6_DNS))) {
+            return refuse(IDC_IPV6_DNS, T(6297));
+        }
     }
 
     // 5. The access limitation list.

@@ -1,5 +1,15 @@
 #include "pages/page_checks.h"
 
+#include <QByteArray>
+
+#include "corvane/input_checks.h"
+#include "startup/core_jobs.h"
+
+#include <QByteArray>
+
+#include "corvane/input_checks.h"
+#include "startup/core_jobs.h"
+
 namespace page_checks {
 namespace {
 
@@ -123,6 +133,35 @@ bool allDigits(const QString& text)
         }
     }
     return true;
+}
+
+bool coreIsNull(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return coreJobs().call([&bytes] { return is_Null(bytes.constData()); }) == 1;
+}
+
+bool coreIsDigits(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return coreJobs().call([&bytes] { return is_Digit(bytes.constData()); }) == 0;
+}
+
+bool coreInRange(const QString& text, int minimum, int maximum)
+{
+    const QByteArray bytes = text.toLatin1();
+    return coreJobs().call([&] { return checkInputRange(bytes.constData(), minimum, maximum); }) == 0;
+}
+
+bool coreIsIpv6Address(const QString& text)
+{
+    const QByteArray bytes = text.toLatin1();
+    return coreJobs().call([&bytes] { return checkIpv6Format(bytes.constData()); }) == 0;
+}
+
+bool isPort(const QString& text)
+{
+    return coreIsDigits(text) && coreInRange(text, 1, 65535);
 }
 
 }  // namespace page_checks

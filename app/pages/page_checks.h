@@ -5,8 +5,8 @@
 // checks apply).
 //
 // The checks of the core library (is_Null, is_Digit, checkInputRange,
-// checkIpv6Format) are reached through core_checks below, as every call into
-// the core library is.
+// checkIpv6Format) are reached through the functions at the end, on the core
+// worker as every call into the core library is.
 #include <QString>
 
 namespace page_checks {
@@ -30,5 +30,19 @@ bool hasForbiddenOrUnprintable(const QString& text, const QString& set);
 bool allLettersOrDigits(const QString& text);
 // Every character is a digit.
 bool allDigits(const QString& text);
+
+// --- the core library's checks ----------------------------------------------
+
+// is_Null: the text is empty.
+bool coreIsNull(const QString& text);
+// is_Digit: every character is a decimal digit (the empty text too).
+bool coreIsDigits(const QString& text);
+// checkInputRange: the decimal value of the text lies in [minimum, maximum].
+bool coreInRange(const QString& text, int minimum, int maximum);
+// checkIpv6Format: the text is an acceptable IPv6 address.
+bool coreIsIpv6Address(const QString& text);
+
+// A port as the service pages take it: digits only, 1 to 65535.
+bool isPort(const QString& text);
 
 }  // namespace page_checks

@@ -1,7 +1,11 @@
 #include "pages/service_page.h"
 
+#include <utility>
+#include <vector>
+
 #include <QButtonGroup>
 
+#include "pages/page_checks.h"
 #include "pages/record_text.h"
 #include "settings/settings_state.h"
 #include "startup/app_state.h"
@@ -119,6 +123,35 @@ void CQm3BmcServicePage::OnBnClickedSsh()
 
 bool CQm3BmcServicePage::checkFields()
 {
+    struct Service {
+        int enable;
+        int port;
+        TextId refused;
+    };
+    const Service services[] = {
+        {IDC_HTTP_ENABLE, IDC_HTTP_PORT, 6014},
+        {IDC_HTTPS_ENABLE, IDC_HTTPS_PORT, 6015},
+        {IDC_SSH_ENABLE, IDC_SSH_PORT, 6016},
+    };
+    // Each port of a service that runs, then no two of them alike.
+    std::vector<std::pair<int, int>> running;  // field, port
+    for (const Service& service : services) {
+        if (chosen(service.enable) != service.enable) {
+            continue;
+        }
+        const QString port = fieldText(service.port);
+        if (!page_checks::isPort(port)) {
+            return refuse(service.port, T(service.refused));
+        }
+        running.emplace_back(service.port, port.toInt());
+    }
+    for (size_t i = 0; i < running.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (running[i].second == running[j].second) {
+                return refuse(running[i].first, T(6017));
+            }
+        }
+    }
     return true;
 }
 

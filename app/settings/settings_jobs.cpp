@@ -1,11 +1,14 @@
 #include "settings/settings_jobs.h"
 
+#include <algorithm>
+
 #include "corvane/command.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "resources/texts.h"
 #include "settings/settings_sections.h"
 #include "startup/app_state.h"
+#include "startup/dialog_registry.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 
@@ -137,15 +140,14 @@ void ReadSettingsJob::run()
 void ReadSettingsJob::showOutcome(QWidget* parent)
 {
     showFailures(parent, lists_, 6059);
-    // No section read means no page to edit: the sheet stays closed. (Only
-    // some sections count on some servers, so their statuses cannot decide
-    // by name: a Pesca server never reads the control section.)
-    const SettingsState& state = settingsState();
-    bool anyRead = false;
-    for (const SettingsSection& section : settingsSections()) {
-        anyRead = anyRead || state.*section.status == 0;
-    }
-    if (!anyRead) {
+    // Nothing to edit: the sheet stays closed. (The statuses cannot decide by
+    // name: a Pesca server never reads the control section, and a section
+    // may be read whose pages this program does not have.)
+    const std::vector<SettingsPageEntry>& pages = dialogRegistry().pages();
+    const bool anyPage = std::any_of(pages.begin(), pages.end(), [](const SettingsPageEntry& page) {
+        return page.create && (!page.shown || page.shown());
+    });
+    if (!anyPage) {
         programState().settingsAborted = 1;
         return;
     }

@@ -42,8 +42,8 @@ class ReadSettingsJob final : public SettingsJob {
 public:
     QString statusText() const override;
     void run() override;
-    // The failures in one warning; settingsAborted = 1 when no section was
-    // read, so that no empty sheet opens.
+    // The failures in one warning; settingsAborted = 1 when the sheet would
+    // hold no page, so that no empty sheet opens.
     void showOutcome(QWidget* parent) override;
     const OutcomeLists& lists() const { return lists_; }
 

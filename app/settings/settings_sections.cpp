@@ -4,10 +4,7 @@ const std::vector<SettingsSection>& settingsSections()
 {
     // The order of reading and writing.
     static const std::vector<SettingsSection> table = {
-        networkSection(0),
-        networkSection(1),
-        standbyNetworkSection(),
-        ecoSection(),
+        networkSection(0), networkSection(1), standbyNetworkSection(), userAccountSection(), ecoSection(),
     };
     return table;
 }

@@ -106,5 +106,7 @@ void registerSectionPages(DialogRegistry& registry);
 SettingsSection networkSection(int module);
 // The Pesca family's standby LAN (section 81), when the server has it.
 SettingsSection standbyNetworkSection();
+// The users, Active Directory and LDAP.
+SettingsSection userAccountSection();
 // ECO through the Node Manager (not on the Pesca family).
 SettingsSection ecoSection();

@@ -11,6 +11,7 @@
 
 #include "corvane/eco.h"
 #include "corvane/network.h"
+#include "corvane/user_account.h"
 
 // What the last read gave for a section: 0 read, -1 BMC error, 1 another
 // program was changing it; kNotRead for a section the read did not reach (not
@@ -25,6 +26,15 @@ struct NetworkBuffers {
     BmcNetIPv6Prop ipv6{};
     BmcNetTmset tmset{};
     BmcNetSrvc srvc{};
+};
+
+// The records of the user account section.
+struct UserAccountBuffers {
+    UsrAcctRecord accounts[USR_ACCT_ENTRIES]{};
+    UsrActdPropRecord activeDirectory{};
+    UsrActdGrpRecord activeDirectoryGroups[USR_GROUP_ENTRIES]{};
+    UsrLdapRecord ldap{};
+    UsrLdapGrpRecord ldapGroups[USR_GROUP_ENTRIES]{};  // newer layout only (is_JsonFormat)
 };
 
 struct SettingsState {
@@ -55,6 +65,7 @@ struct SettingsState {
     // Section buffers.
     NetworkBuffers network[2];  // [0] the LAN (module 0 on Dyad), [1] Dyad CPU/IO module 1
     NetworkBuffers standby;     // Pesca standby LAN (section 81)
+    UserAccountBuffers users;
     PowerConsumptionInfo ecoReference{};
     NodeManagerPowerInfo nodeManagerPower{};
 };

@@ -66,7 +66,7 @@ QStringList comboItems(CPageBase& page, int id)
 }  // namespace
 
 // What a row of the check tables sets before the field.
-enum class Setup { Static, AllowedList, DeniedList, SntpOn };
+enum class Setup { Static, AllowedList, DeniedList, SntpOn, Ipv6Static, Ipv6Dynamic };
 Q_DECLARE_METATYPE(Setup)
 
 class NetworkPagesTest : public QObject {
@@ -83,6 +83,8 @@ private slots:
     void connectionTypesOfTheServer();
     void timeZonesFollowTheBmcTable();
     void servicePageRules();
+    void servicePorts_data();
+    void servicePorts();
     void standbyPage();
 };
 
@@ -201,6 +203,23 @@ void NetworkPagesTest::networkPageRefuses_data()
     QTest::newRow("new format list") << "dyad" << Setup::AllowedList << int(Net::IDC_LIST)
                                      << "*.1.2.3,300.1.1.1"
                                      << "Access Limitation Type IP Address is invalid.";
+    const QString prefix = "Prefix Length must be specified with digit(0-64).";
+    const QString staticAddress = "Static Address is must be specified with IPv6 format.";
+    QTest::newRow("ipv6 static address")
+        << "dyad" << Setup::Ipv6Static << int(Net::IDC_STATIC) << "2001:db8::g" << staticAddress;
+    QTest::newRow("ipv6 no static address")
+        << "dyad" << Setup::Ipv6Static << int(Net::IDC_STATIC) << "" << staticAddress;
+    QTest::newRow("ipv6 mapped ipv4")
+        << "dyad" << Setup::Ipv6Static << int(Net::IDC_STATIC) << "::ffff:c000:0280" << staticAddress;
+    QTest::newRow("prefix over 64") << "dyad" << Setup::Ipv6Static << int(Net::IDC_PREFIX) << "65" << prefix;
+    QTest::newRow("prefix not digits")
+        << "dyad" << Setup::Ipv6Static << int(Net::IDC_PREFIX) << "6a" << prefix;
+    QTest::newRow("no prefix") << "dyad" << Setup::Ipv6Static << int(Net::IDC_PREFIX) << "" << prefix;
+    QTest::newRow("ipv6 gateway") << "dyad" << Setup::Ipv6Static << int(Net::IDC_IPV6_GATEWAY) << "1::2::3"
+                                  << "Gateway Address is must be specified with IPv6 format.";
+    QTest::newRow("ipv6 dns") << "dyad" << Setup::Ipv6Dynamic << int(Net::IDC_IPV6_DNS)
+                              << "2001:db8:0:1::53/64"
+                              << "DNS Server Address must be specified with IPv6 format.";
     QTest::newRow("sntp server empty") << "dyad" << Setup::SntpOn << int(Net::IDC_SNTP_SERVER) << ""
                                        << "SNTP Server is invalid.";
     QTest::newRow("sntp server") << "dyad" << Setup::SntpOn << int(Net::IDC_SNTP_SERVER) << "ntp:123"
@@ -230,6 +249,14 @@ void NetworkPagesTest::networkPageRefuses()
         break;
     case Setup::SntpOn:
         click(page, Net::IDC_SNTP_ENABLE);
+        break;
+    case Setup::Ipv6Static:
+        click(page, Net::IDC_IPV6_ENABLE);
+        click(page, Net::IDC_IPV6_STATIC);
+        break;
+    case Setup::Ipv6Dynamic:
+        click(page, Net::IDC_IPV6_ENABLE);
+        click(page, Net::IDC_IPV6_DYNAMIC);
         break;
     default:
         break;
@@ -261,6 +288,11 @@ void NetworkPagesTest::networkPageAccepts_data()
         << "dyad" << Setup::AllowedList << int(Net::IDC_LIST) << "*.1.2.3";
     QTest::newRow("sntp server") << "dyad" << Setup::SntpOn << int(Net::IDC_SNTP_SERVER)
                                  << "ntp-2.corvane_test";
+    QTest::newRow("ipv6 static") << "dyad" << Setup::Ipv6Static << int(Net::IDC_STATIC) << "fe80::1";
+    QTest::newRow("ipv6 unspecified") << "dyad" << Setup::Ipv6Static << int(Net::IDC_IPV6_GATEWAY) << "::";
+    QTest::newRow("prefix 0") << "dyad" << Setup::Ipv6Static << int(Net::IDC_PREFIX) << "0";
+    QTest::newRow("dynamic keeps the static fields")
+        << "dyad" << Setup::Ipv6Dynamic << int(Net::IDC_STATIC) << "not checked";
 }
 
 void NetworkPagesTest::networkPageAccepts()
@@ -288,6 +320,14 @@ void NetworkPagesTest::networkPageAccepts()
     case Setup::SntpOn:
         click(page, Net::IDC_SNTP_ENABLE);
         break;
+    case Setup::Ipv6Static:
+        click(page, Net::IDC_IPV6_ENABLE);
+        click(page, Net::IDC_IPV6_STATIC);
+        break;
+    case Setup::Ipv6Dynamic:
+        click(page, Net::IDC_IPV6_ENABLE);
+        click(page, Net::IDC_IPV6_DYNAMIC);
+        break;
     default:
         break;
     }
@@ -305,6 +345,11 @@ void NetworkPagesTest::networkPageAccepts()
         QCOMPARE(records.tmset.ntpOff, 0);
     } else if (field == Net::IDC_IP) {
         QCOMPARE(QString::fromLatin1(records.prop.ipAddress), value);
+    } else if (field == Net::IDC_STATIC) {
+        QCOMPARE(QString::fromLatin1(records.ipv6.staticAddress), value);
+        QCOMPARE(records.ipv6.advertiseOff, setup == Setup::Ipv6Static ? 1 : 0);
+    } else if (field == Net::IDC_PREFIX) {
+        QCOMPARE(QString::fromLatin1(records.ipv6.prefixLength, 1), value);
     }
 }
 
@@ -462,6 +507,47 @@ void NetworkPagesTest::servicePageRules()
     QCOMPARE(QString::fromLatin1(records.srvc.sshPort), QStringLiteral("2222"));
     QCOMPARE(records.srvc.httpOff, 1);
     QCOMPARE(records.srvc.httpsOff, 1);
+}
+
+void NetworkPagesTest::servicePorts_data()
+{
+    QTest::addColumn<QString>("services");   // which run: "h" HTTP, "s" HTTPS, "x" SSH
+    QTest::addColumn<QStringList>("ports");  // HTTP, HTTPS, SSH
+    QTest::addColumn<QString>("message");    // empty: accepted
+    const QString conflict = "Ports are confliction. Input different port number.";
+    QTest::newRow("all fine") << "hsx" << QStringList{"80", "443", "22"} << "";
+    QTest::newRow("highest port") << "hsx" << QStringList{"65535", "443", "22"} << "";
+    QTest::newRow("http 0") << "hs" << QStringList{"0", "443", "22"}
+                            << "HTTP Port must be specified with half-size numeric(1-65535).";
+    QTest::newRow("https 70000") << "hs" << QStringList{"80", "70000", "22"}
+                                 << "HTTPS Port must be specified with half-size numeric(1-65535).";
+    QTest::newRow("ssh letters") << "x" << QStringList{"80", "443", "22a"}
+                                 << "SSH Port must be specified with half-size numeric(1-65535).";
+    QTest::newRow("ssh empty") << "x" << QStringList{"80", "443", ""}
+                               << "SSH Port must be specified with half-size numeric(1-65535).";
+    QTest::newRow("http and ssh on 22") << "hsx" << QStringList{"22", "443", "22"} << conflict;
+    QTest::newRow("one port written two ways") << "sx" << QStringList{"80", "0443", "443"} << conflict;
+    QTest::newRow("a stopped service is not checked") << "" << QStringList{"abc", "", "0"} << "";
+}
+
+void NetworkPagesTest::servicePorts()
+{
+    using Srv = CQm3BmcServicePage;
+    QFETCH(QString, services);
+    QFETCH(QStringList, ports);
+    QFETCH(QString, message);
+    Server server("standard");
+    server.readSettings();
+    Srv page;
+    page.activate();
+    click(page, services.contains('s') ? Srv::IDC_HTTPS_ENABLE : Srv::IDC_HTTPS_DISABLE);
+    click(page, services.contains('h') ? Srv::IDC_HTTP_ENABLE : Srv::IDC_HTTP_DISABLE);
+    click(page, services.contains('x') ? Srv::IDC_SSH_ENABLE : Srv::IDC_SSH_DISABLE);
+    type(page, Srv::IDC_HTTP_PORT, ports[0]);
+    type(page, Srv::IDC_HTTPS_PORT, ports[1]);
+    type(page, Srv::IDC_SSH_PORT, ports[2]);
+    QCOMPARE(page.deactivate(), message.isEmpty());
+    QCOMPARE(server.env.messages.texts(), message.isEmpty() ? QStringList{} : QStringList{message});
 }
 
 void NetworkPagesTest::standbyPage()

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QTest>
 
+#include "corvane/transfer.h"
 #include "dialogs/bmc_data_setting_dlg.h"
 #include "menus/menu_routines.h"
 #include "settings/settings_jobs.h"
@@ -44,9 +45,12 @@ void SettingsDialogTest::readFillsTheSectionsAndOpensTheSheet()
     QCOMPARE(programState().settingsAborted, 0);
     QCOMPARE(QString::fromLatin1(state.network[0].prop.ipAddress), QStringLiteral("192.168.1.10"));
     QCOMPARE(QString::fromLatin1(state.network[0].srvc.httpsPort), QStringLiteral("443"));
+    QCOMPARE(state.userStatus, 0);
+    QCOMPARE(QString::fromLatin1(state.users.accounts[0].password), QStringLiteral("admin123"));
     QCOMPARE(appFlags().nodeManagerSupported, 1);
-    for (const char* line : {"get_bmcNetProp success.", "Node Manager Support Device.",
-                             "get_bmcEcoRefer success.", "get_NodeManagerPowerInfo success."}) {
+    for (const char* line :
+         {"get_bmcNetProp success.", "Node Manager Support Device.", "get_bmcEcoRefer success.",
+          "get_NodeManagerPowerInfo success.", "get_bmcUsrAcct success."}) {
         QVERIFY2(server.env.logHas(QString::fromLatin1(line)), line);
     }
     // The selection of the network section is back on the LAN.
@@ -64,7 +68,8 @@ void SettingsDialogTest::readNamesFailedAndBusySections()
         server.env.messages.texts(),
         QStringList{
             "Failed to access BMC.\r\n- ECO\r\n\r\n"
-            "Other software is changing the Configuration. Please wait a minutes.\r\n- Network / Service"});
+            "Other software is changing the Configuration. Please wait a minutes.\r\n- Network / Service\n"
+            "- User Account / Active Directory / LDAP"});
     QCOMPARE(server.env.messages.shown.front().icon, MsgIcon::Warning);
     QCOMPARE(settingsState().netStatus, 1);
     QCOMPARE(settingsState().ecoStatus, -1);
@@ -79,13 +84,15 @@ void SettingsDialogTest::readWithoutAnySectionOpensNoSheet_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("message");
-    QTest::newRow("standard") << "standard"
-                              << "Failed to access BMC.\r\n- Network / Service\n- ECO";
+    QTest::newRow("standard")
+        << "standard"
+        << "Failed to access BMC.\r\n- Network / Service\n- User Account / Active Directory / LDAP\n- ECO";
     // The Pesca family reads no control section; a read of nothing still
     // opens no sheet there.
     QTest::newRow("pesca")
         << "pesca"
-        << "Failed to access BMC.\r\n- Network(Master) / Service(Master)\n- Network(Standby)";
+        << "Failed to access BMC.\r\n- Network(Master) / Service(Master)\n- Network(Standby)\n"
+           "- User Account / Active Directory / LDAP";
 }
 
 void SettingsDialogTest::readWithoutAnySectionOpensNoSheet()
@@ -156,14 +163,13 @@ void SettingsDialogTest::writeSendsOnlyWhatWasRead()
     QVERIFY(server.env.messages.shown.empty());
     QVERIFY(server.env.logHas("set_bmcNetSrvc success."));
     QVERIFY(QString::fromStdString(server.bmc().document(CORVANE_NETWORK_LAN)).contains("written-back"));
-    int writes = 0;
+    std::vector<int> written;
     for (const sim::Exchange& exchange : server.bmc().exchanges()) {
         if (exchange.request.size() == 4 && exchange.request[1] == 0x34 && exchange.request[2] == 0) {
-            QCOMPARE(int(exchange.request[3]), CORVANE_NETWORK_LAN);
-            ++writes;
+            written.push_back(exchange.request[3]);
         }
     }
-    QCOMPARE(writes, 1);
+    QCOMPARE(written, (std::vector<int>{CORVANE_NETWORK_LAN, SECTION_USERACCOUNTCONFIG}));
 }
 
 void SettingsDialogTest::writeNamesEachFailure()
@@ -200,7 +206,8 @@ void SettingsDialogTest::writeNamesEachFailure()
         QCOMPARE(
             refusing.env.messages.texts(),
             QStringList{
-                "Failed to apply configuration.\r\n- Network(Master) / Service(Master)\n- Network(Standby)"});
+                "Failed to apply configuration.\r\n- Network(Master) / Service(Master)\n- Network(Standby)\n"
+                "- User Account / Active Directory / LDAP"});
         QVERIFY(refusing.env.logHas("set_bmcNetSrvc error."));
         QVERIFY(refusing.env.logHas("set_bmcNetSrvc(Network(Standby)) error."));
     }
@@ -223,10 +230,15 @@ void SettingsDialogTest::dyadWriteNamesTheFailedModule()
         writer.DoModal();
     }
     QCOMPARE(server.env.messages.texts(),
-             QStringList{"Failed to apply configuration.\r\n- Network1 / Service1 (CPU/IO module1)"});
+             QStringList{"Failed to apply configuration.\r\n- Network1 / Service1 (CPU/IO module1)\n"
+                         "- User Account / Active Directory / LDAP (CPU/IO module1)"});
     QVERIFY(server.env.logHas("set_bmcNetSrvc(CPU/IO module1) CPU/IO module1 error."));
     QVERIFY(server.env.logHas("set_bmcNetSrvc success."));
     QVERIFY(server.env.logHas("set_bmcflag success."));
+    // The users' passwords went both ways; none reached the program's log.
+    for (const char* secret : {"admin123", "bindpass", "adpass"}) {
+        QVERIFY2(server.env.logText().find(secret) == std::string::npos, secret);
+    }
 }
 
 void SettingsDialogTest::jobOutlivesAnUnrunDialog()
