@@ -8,6 +8,8 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "menus/bmc_menu_dlg.h"
+#include "menus/dyad_main_menu_dlg.h"
 #include "menus/menu_routines.h"
 #include "pages/bmc_tab_page.h"
 #include "pages/network_page.h"
@@ -57,6 +59,7 @@ bool writesStarted(sim::Bmc& bmc)
 class SettingsSheetTest : public QObject {
     Q_OBJECT
 private slots:
+    void setCorvaneButtons();
     void pagesOfEachFamily_data();
     void pagesOfEachFamily();
     void networkEditIsWrittenAndReadBack();
@@ -65,6 +68,28 @@ private slots:
     void defaultValueTouchesVisitedPagesOnly();
     void applyQuestionOfEachServer();
 };
+
+void SettingsSheetTest::setCorvaneButtons()
+{
+    const std::vector<std::string> opened = {"CQm3BmcDataSettingDlg", "CQmBmcTabPage"};
+    {
+        Server server("standard");
+        CBMCMenuDlg menu;
+        QVERIFY(menu.initialise());
+        QVERIFY(menu.button(9227)->isEnabled());
+        menu.button(9227)->click();
+        QCOMPARE(server.env.modals.shown, opened);
+    }
+    {
+        Server server("dyad");
+        CDyadMainMenuDlg menu;
+        QVERIFY(menu.initialise());
+        QVERIFY(menu.button(11000)->isEnabled());
+        menu.button(11000)->click();
+        QCOMPARE(server.env.modals.shown, opened);
+        QCOMPARE(settingsState().net1Status, 0);
+    }
+}
 
 void SettingsSheetTest::pagesOfEachFamily_data()
 {
