@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
@@ -42,6 +43,7 @@
 #include "pages/bmc_tab_page.h"
 #include "pages/network_page.h"
 #include "pages/page_base.h"
+#include "pages/service_page.h"
 #include "resources/texts.h"
 #include "settings/settings_dialogs.h"
 #include "settings/settings_jobs.h"
@@ -369,6 +371,24 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             address->setText(QStringLiteral("10.0.0.25"));
             messages.nextScenario(QStringLiteral("settings-apply"));
             g_variant = QStringLiteral("apply");
+            sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
+        }
+        scene.simulate("dyad");
+        identify();
+        readSettings();
+        {
+            CQmBmcTabPage sheet(T(5369));
+            sheet.initialise();
+            CPageBase* network = sheet.pages().front();
+            network->item<QLineEdit>(CQm3BmcNetworkPage::IDC_PREFIX)->setText(QStringLiteral("65"));
+            messages.nextScenario(QStringLiteral("network-prefix"));
+            sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
+            network->item<QLineEdit>(CQm3BmcNetworkPage::IDC_PREFIX)->setText(QStringLiteral("64"));
+            sheet.setActivePage(1);
+            CPageBase* service = sheet.pages()[1];
+            service->item<QAbstractButton>(CQm3BmcServicePage::IDC_SSH_ENABLE)->click();
+            service->item<QLineEdit>(CQm3BmcServicePage::IDC_SSH_PORT)->setText(QStringLiteral("443"));
+            messages.nextScenario(QStringLiteral("service-ports"));
             sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
         }
 
