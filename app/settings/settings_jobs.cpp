@@ -224,7 +224,7 @@ void setArchiveJobMaker(ArchiveJobMaker maker)
 
 std::unique_ptr<SettingsJob> makeSettingsJob()
 {
-    const SettingsState& state = settingsState();
+    SettingsState& state = settingsState();
     if (state.writeMode == 1) {
         return std::make_unique<WriteSettingsJob>();
     }
@@ -233,6 +233,9 @@ std::unique_ptr<SettingsJob> makeSettingsJob()
         if (!maker) {
             APP_LOG_AS(kSettingsWorkerLog, "no %s job in this program",
                        state.backupMode == 1 ? "backup" : "restore");
+            // No outcome will clear the mode: the next "Set Corvane" reads.
+            state.backupMode = 0;
+            state.restoreMode = 0;
             return nullptr;
         }
         return maker(state.backupMode == 1);
