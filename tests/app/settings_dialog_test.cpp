@@ -28,6 +28,7 @@ private slots:
     void writeNamesEachFailure();
     void dyadWriteNamesTheFailedModule();
     void jobOutlivesAnUnrunDialog();
+    void backupAndRestoreJobsComeFromTheirMaker();
 };
 
 void SettingsDialogTest::readFillsTheSectionsAndOpensTheSheet()
@@ -257,6 +258,57 @@ void SettingsDialogTest::jobOutlivesAnUnrunDialog()
     }
     QVERIFY(coreJobs().idle());
     QCOMPARE(settingsState().netStatus, 0);
+}
+
+namespace {
+
+// A backup or restore job as the backup dialogs' part makes one.
+class RecordingJob final : public SettingsJob {
+public:
+    explicit RecordingJob(bool backup) : backup_(backup) {}
+    QString caption() const override { return backup_ ? T(6172) : T(6173); }
+    QString statusText() const override { return backup_ ? T(6142) : T(6143); }
+    void run() override { ranOnWorker = coreJobs().onWorkerThread(); }
+    void showOutcome(QWidget*) override
+    {
+        outcomes << (backup_ ? "backup" : "restore");
+        settingsState().backupMode = 0;
+        settingsState().restoreMode = 0;
+    }
+    static inline bool ranOnWorker = false;
+    static inline QStringList outcomes;
+
+private:
+    bool backup_;
+};
+
+}  // namespace
+
+void SettingsDialogTest::backupAndRestoreJobsComeFromTheirMaker()
+{
+    Server server("standard");
+    // No maker: nothing runs, and the mode does not stick.
+    settingsState().backupMode = 1;
+    {
+        CQm3BmcDataSettingDlg dialog;
+        QCOMPARE(dialog.DoModal(), IDCANCEL);
+        QVERIFY(dialog.job() == nullptr);
+    }
+    QCOMPARE(settingsState().backupMode, 0);
+
+    setArchiveJobMaker([](bool backup) { return std::make_unique<RecordingJob>(backup); });
+    RecordingJob::outcomes.clear();
+    settingsState().restoreMode = 1;
+    {
+        CQm3BmcDataSettingDlg dialog;
+        QCOMPARE(dialog.DoModal(), IDOK);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Restore"));
+        QCOMPARE(dialog.item<QLabel>(CQm3BmcDataSettingDlg::IDC_STATUS)->text(),
+                 QStringLiteral("Applying the parameters from the file."));
+    }
+    QVERIFY(RecordingJob::ranOnWorker);
+    QCOMPARE(RecordingJob::outcomes, QStringList{"restore"});
+    setArchiveJobMaker(nullptr);
 }
 
 REGISTER_APP_TEST(SettingsDialogTest);
