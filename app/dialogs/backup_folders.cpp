@@ -11,12 +11,11 @@
 #include <QFile>
 
 #include "corvane/backup.h"
+#include "host/registry.h"
 #include "host/system_info.h"
 #include "host/unique_fd.h"
 
 namespace {
-
-std::string g_programFolder;
 
 constexpr int kFolderCharacters = 259;
 // The longest line of a path-memory file the dialogs read.
@@ -71,15 +70,11 @@ bool writeAll(int fd, const char* data, size_t size)
 
 std::string programFolder()
 {
-    if (!g_programFolder.empty()) {
-        return g_programFolder;
+    std::string folder;
+    if (host::installFolder(folder) == host::RegStatus::Ok && !folder.empty()) {
+        return folder;
     }
     return pathBytes(QCoreApplication::applicationDirPath());
-}
-
-void setProgramFolder(std::string folder)
-{
-    g_programFolder = std::move(folder);
 }
 
 std::string jsonConfigPath()

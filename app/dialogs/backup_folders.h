@@ -7,12 +7,11 @@
 
 #include <QString>
 
-// The program folder: the folder of the running program file. It holds the
-// archive tools, "version", the BIOS site scripts, "bkup_rstr_config.ini",
-// "json_config.ini" and the work folder "temp". Tests and the picture
-// renderer set a folder of their own (empty: the running program's again).
+// The program folder: the installation folder ("PathName"), where the
+// program, the archive tools, "version" and the BIOS site scripts stand side
+// by side. It holds "bkup_rstr_config.ini", "json_config.ini" and the work
+// folder "temp". Without "PathName": the running program's folder.
 std::string programFolder();
-void setProgramFolder(std::string folder);
 // "json_config.ini" of the program folder.
 std::string jsonConfigPath();
 // The work folder "temp" of the program folder, where the backup engine packs

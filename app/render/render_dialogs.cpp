@@ -208,22 +208,19 @@ void writeRegistry(const std::string& path, const std::string& stage)
 }
 
 
-// The backup, restore and initialisation dialogs. Their program folder is
-// one of the renderer's own: the archive tools of the build beside a
-// remembered backup folder with a few section files, and an archive of the
-// two-module series to open.
-void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, const QString& work)
+// The backup, restore and initialisation dialogs. The installation folder
+// gets the archive tools of the build, a remembered backup folder with a few
+// section files, and an archive of the two-module series to open.
+void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, const QString& stage)
 {
-    const std::string tools = (work + QStringLiteral("/tools")).toStdString();
-    const std::string folder = (work + QStringLiteral("/backup")).toStdString();
-    QDir().mkpath(QString::fromStdString(tools));
+    const std::string tools = stage.toStdString();
+    const std::string folder = (stage + QStringLiteral("/backup-") + g_language).toStdString();
     QDir().mkpath(QString::fromStdString(folder));
     const QString build = QCoreApplication::applicationDirPath();
     for (const char* program : {"corvzip", "corvunz"}) {
         QFile::link(build + QLatin1Char('/') + QLatin1String(program),
-                    QString::fromStdString(tools) + QLatin1Char('/') + QLatin1String(program));
+                    stage + QLatin1Char('/') + QLatin1String(program));
     }
-    setProgramFolder(tools);
     std::ofstream(tools + "/json_config.ini") << "BACKUP_PATH=" << folder << "\nRESTORE_PATH=" << folder << "\n";
     for (const char* file : {"useraccount.json", "network.json", "alert.json", "basic.json"}) {
         std::ofstream(folder + "/" + file) << "{}";
@@ -323,10 +320,9 @@ void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, con
     }
     messages.nextScenario({});
     coreJobs().waitForIdle();
-    setProgramFolder({});
 }
 
-void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo& info, const QString& work)
+void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo& info, const QString& stage)
 {
     texts::setLanguage(lcid);
     g_language = lcid == texts::kLcidJapanese ? QStringLiteral("ja") : QStringLiteral("en");
@@ -410,7 +406,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         }
         messages.nextScenario({});
     }
-    renderBackupDialogs(messages, info, work + QLatin1Char('/') + g_language);
+    renderBackupDialogs(messages, info, stage);
 }
 
 } // namespace
@@ -449,7 +445,7 @@ int main(int argc, char** argv)
     setMessageService(&messages);
 
     for (uint32_t lcid : {texts::kLcidEnglish, texts::kLcidJapanese}) {
-        renderLanguage(lcid, messages, info, work.path());
+        renderLanguage(lcid, messages, info, QString::fromStdString(stage));
     }
 
     setMessageService(nullptr);

@@ -173,10 +173,9 @@ void BackupDialogsTest::init()
     env_ = std::make_unique<AppEnvironment>();
     dir_ = std::make_unique<QTemporaryDir>();
     const fs::path root = dir_->path().toStdString();
-    // A program folder of the test's own: the archive tools of the build,
-    // the sample BIOS scripts and "version".
-    tools_ = root / "tools";
-    fs::create_directories(tools_);
+    // The installation folder holds the archive tools of the build, the
+    // sample BIOS scripts and "version" beside the program.
+    tools_ = env_->stage();
     const fs::path build = QCoreApplication::applicationDirPath().toStdString();
     for (const char* program : {"corvzip", "corvunz"}) {
         fs::create_symlink(build / program, tools_ / program);
@@ -185,7 +184,6 @@ void BackupDialogsTest::init()
         fs::copy_file(build / script, tools_ / script);
     }
     writeFile(tools_ / "version", "1.0.0\n");
-    setProgramFolder(tools_.string());
     // The sample scripts save and restore this image.
     nvram_ = root / "nvram.bin";
     writeFile(nvram_, "NVRAM image of the server");
@@ -204,7 +202,6 @@ void BackupDialogsTest::cleanup()
 {
     coreJobs().call([] { setLogFilePath(""); });
     setFileChooser(nullptr);
-    setProgramFolder({});
     ::unsetenv("CORVANE_BIOS_NVRAM");
     env_.reset();
     dir_.reset();
