@@ -57,7 +57,6 @@ CBackupFolderDlg::CBackupFolderDlg(bool restore, QWidget* parent)
         *this, {},
         {control(Kind::Button, IDC_OK, "Common.OK"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
     fitDialog(*this, 520);
-    item<QLineEdit>(folderId_)->setMaxLength(259);
     for (int section = 0; section < kBackupSectionCount; ++section) {
         QLineEdit* path = item<QLineEdit>(pathId(section));
         path->setReadOnly(true);

@@ -90,7 +90,6 @@ CDyadBackupDlg::CDyadBackupDlg(QWidget* parent) : CDialogBase(parent)
         *this, {},
         {control(Kind::Button, IDC_OK, "Common.OK"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
     fitDialog(*this, 520);
-    item<QLineEdit>(IDC_FOLDER)->setMaxLength(259);
     button(IDC_OK)->setDefault(true);
 
     for (int id : {IDC_FRU, IDC_BIOS, IDC_BMC}) {

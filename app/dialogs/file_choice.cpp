@@ -1,6 +1,7 @@
 #include "dialogs/file_choice.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 
 #include "host/process.h"
 
@@ -29,7 +30,8 @@ public:
         dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setNameFilters({QStringLiteral("zip Files (*.zip)"), QStringLiteral("All Files (*)")});
         dialog.setDefaultSuffix(QStringLiteral("zip"));
-        dialog.selectFile(startFile);
+        dialog.setDirectory(QFileInfo(startFile).absolutePath());
+        dialog.selectFile(QFileInfo(startFile).fileName());
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
             return {};
         }

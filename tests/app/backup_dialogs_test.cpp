@@ -363,9 +363,10 @@ void BackupDialogsTest::backupFolderChecks()
 
     CQm3BmcBackupDlg dialog;
     QVERIFY(dialog.initialise());
-    QLineEdit* edit = dialog.item<QLineEdit>(CQm3BmcBackupDlg::IDC_FOLDER);
-    edit->setMaxLength(1000);
-    edit->setText(text);
+    // Chosen or typed alike: a folder too long is refused, never cut.
+    chooser_.folder = text;
+    dialog.button(CQm3BmcBackupDlg::IDC_BROWSE)->click();
+    QCOMPARE(dialog.folderText(), text);
     QCOMPARE(dialog.item<QLineEdit>(CBackupFolderDlg::pathId(kSectionAlert))->text(),
              text + QStringLiteral("/alert.json"));
     if (overwrite != 0) {
