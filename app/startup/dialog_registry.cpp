@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "dialogs/backup_tasks.h"
+
 void DialogRegistry::registerTask(TaskDialog task, TaskOpener opener)
 {
     for (auto& [registered, existing] : tasks_) {
@@ -66,4 +68,9 @@ DialogRegistry& dialogRegistry()
 {
     static DialogRegistry registry;
     return registry;
+}
+
+void registerProgramDialogs(DialogRegistry& registry)
+{
+    registerBackupDialogs(registry);
 }
