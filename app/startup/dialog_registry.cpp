@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "dialogs/backup_tasks.h"
+#include "settings/settings_dialogs.h"
+
 void DialogRegistry::registerTask(TaskDialog task, TaskOpener opener)
 {
     for (auto& [registered, existing] : tasks_) {
@@ -66,4 +69,10 @@ DialogRegistry& dialogRegistry()
 {
     static DialogRegistry registry;
     return registry;
+}
+
+void registerProgramDialogs(DialogRegistry& registry)
+{
+    registerBackupDialogs(registry);
+    registerSettingsDialogs(registry);
 }
