@@ -15,6 +15,7 @@
 #include "corvane/network.h"
 #include "host/boundary.h"
 #include "sections/network_internal.h"
+#include "sections/page_fields.h"
 
 namespace corvane {
 namespace {
@@ -33,39 +34,6 @@ std::span<const char* const> pageConTypes()
 }
 
 constexpr const char* kIntervals[] = {"HOUR", "DAY", "WEEK", "MONTH"};
-
-// The text of a field of `width` bytes that may lack its NUL.
-std::string_view textOf(const char* field, size_t width)
-{
-    return std::string_view(field, strnlen(field, width));
-}
-
-// Copies a text (bounded by its source width) into a field: cut to the
-// field's width - 1 and terminated.
-template <size_t N, size_t M>
-void copyField(char (&to)[N], const char (&from)[M])
-{
-    const std::string_view text = textOf(from, M);
-    const size_t length = std::min(text.size(), N - 1);
-    std::memcpy(to, text.data(), length);
-    to[length] = '\0';
-}
-
-// Copies a NUL-terminated text (a table entry) into a field, cut to the
-// field's width - 1.
-template <size_t N>
-void copyName(char (&to)[N], const char* from)
-{
-    const size_t length = strnlen(from, N - 1);
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-}
-
-template <size_t N>
-bool fieldEquals(const char (&field)[N], std::string_view text)
-{
-    return textOf(field, N) == text;
-}
 
 const ConTypeRow* conTypeRow(std::string_view keyword)
 {
@@ -100,49 +68,6 @@ void copyNumberText(char (&to)[N], const char (&from)[M])
     std::memset(to, 0, N);
     if (text.size() <= N) {
         std::memcpy(to, text.data(), text.size());
-    }
-}
-
-// The width of a port text of a page record.
-constexpr size_t kPortWidth = sizeof(BmcNetSrvc::httpPort);
-
-// The text a page shows for a port: decimal, or empty when it does not fit
-// the record's five digits (a port the BMC holds out of any valid range,
-// shown empty rather than cut into a different, valid-looking port).
-std::string portText(int32_t port)
-{
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%d", port);
-    return length > 0 && static_cast<size_t>(length) < kPortWidth ? std::string(text) : std::string();
-}
-
-// A port text of a page record: decimal, as atoi reads it (0 when none).
-int32_t portOf(const char (&text)[kPortWidth])
-{
-    char local[kPortWidth + 1] = {};
-    std::memcpy(local, text, sizeof text);
-    const long value = std::strtol(local, nullptr, 10);
-    return static_cast<int32_t>(value);
-}
-
-// Fills a page's port text; a port that does not fit is logged with the
-// BMC's own number.
-void showPort(char (&text)[kPortWidth], const int32_t& port, const char* service)
-{
-    const std::string shown = portText(port);
-    if (shown.empty()) {
-        CORE_LOG("%s port %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
-                 service, networkHolder().number(port).c_str(), kPortWidth - 1);
-    }
-    std::memcpy(text, shown.c_str(), shown.size() + 1);
-}
-
-// Takes a page's port text back: a text still showing what the getter showed
-// leaves the port as it is (so a port shown empty keeps the BMC's value).
-void takePort(int32_t& port, const char (&text)[kPortWidth])
-{
-    if (textOf(text, kPortWidth) != portText(port)) {
-        port = portOf(text);
     }
 }
 
@@ -424,9 +349,9 @@ try {
     }
     const NetworkSection& s = networkSection();
     *srvc = BmcNetSrvc{};
-    showPort(srvc->httpPort, s.httpPort, "HTTP");
-    showPort(srvc->httpsPort, s.httpsPort, "HTTPS");
-    showPort(srvc->sshPort, s.sshPort, "SSH");
+    showNumber(srvc->httpPort, s.httpPort, networkHolder(), "HTTP port");
+    showNumber(srvc->httpsPort, s.httpsPort, networkHolder(), "HTTPS port");
+    showNumber(srvc->sshPort, s.sshPort, networkHolder(), "SSH port");
     srvc->httpOff = s.httpValid == 1 ? 0 : 1;
     srvc->httpsOff = s.httpsValid == 1 ? 0 : 1;
     srvc->sshOff = s.sshValid == 1 ? 0 : 1;
@@ -442,9 +367,9 @@ try {
         return -1;
     }
     NetworkSection& s = networkSection();
-    takePort(s.httpPort, srvc->httpPort);
-    takePort(s.httpsPort, srvc->httpsPort);
-    takePort(s.sshPort, srvc->sshPort);
+    takeNumber(s.httpPort, srvc->httpPort);
+    takeNumber(s.httpsPort, srvc->httpsPort);
+    takeNumber(s.sshPort, srvc->sshPort);
     s.httpValid = srvc->httpOff == 0 ? 1 : 0;
     s.httpsValid = srvc->httpsOff == 0 ? 1 : 0;
     s.sshValid = srvc->sshOff == 0 ? 1 : 0;
