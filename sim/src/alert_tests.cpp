@@ -127,7 +127,7 @@ Reply alertImmediate(Context& ctx, const Request& request) {
         const bool withString = (d[2] & kSendAlertString) != 0;
         const uint8_t selector = d[2] & 0x7F;
         if (withString && selector > PefState::kAlertStrings) return Reply::error(cc::kInvalidField);
-        if (tests.inProgress()) return Reply::error(kAlertInProgress);
+        if (AlertTests::inProgress(tests.snmp)) return Reply::error(kAlertInProgress);
         start(ctx, tests, tests.snmp[destination], snmpOutcome(ctx, destination));
         tests.lastDestination = destination;
         tests.lastAlertString = withString ? ctx.module.ext<PefState>().alertString(selector) : std::string();
@@ -156,7 +156,7 @@ Reply testMail(Context& ctx, const Request& request) {
         const auto found = tests.mail.find(receivers);
         return Reply::ok({found == tests.mail.end() ? AlertTests::kNoStatus : poll(ctx, found->second)});
     }
-    if (tests.inProgress()) return Reply::error(kAlertInProgress);
+    if (AlertTests::inProgress(tests.mail)) return Reply::error(kAlertInProgress);
     start(ctx, tests, tests.mail[receivers], mailOutcome(ctx, receivers));
     ++tests.mailTests;
     return Reply::ok();
@@ -164,9 +164,8 @@ Reply testMail(Context& ctx, const Request& request) {
 
 }  // namespace
 
-bool AlertTests::inProgress() const {
-    const auto running = [](const auto& entry) { return entry.second.status == kInProgress; };
-    return std::any_of(snmp.begin(), snmp.end(), running) || std::any_of(mail.begin(), mail.end(), running);
+bool AlertTests::inProgress(const std::map<uint8_t, Run>& runs) {
+    return std::any_of(runs.begin(), runs.end(), [](const auto& entry) { return entry.second.status == kInProgress; });
 }
 
 void AlertTests::abort() {

@@ -3,11 +3,12 @@
 // trap to one of the alert section's destinations, the OEM test mail
 // (0x3E/0x52) a mail to one or more of its receivers. Each test answers
 // "in progress" (0xFF) to Options::alertTestPolls status requests, then its
-// outcome, which it keeps until the next test:
+// outcome, which it keeps until the next test of its kind:
 //   0x01  sent (the destination is enabled and has an address, and for mail
 //         the mail alert and the SMTP server are set up);
 //   0x03  no acknowledgement (anything else).
-// A second test while one is in progress is refused with 0x81. Tests reach
+// A second test of a kind while one of that kind is in progress is refused
+// with 0x81. Tests reach
 // the state through Bmc::withModuleState and ModuleState::ext<AlertTests>();
 // a DelayPolls fault on a status request adds polls, a FailState fault ends
 // the test with 0x03.
@@ -43,7 +44,8 @@ struct AlertTests {
     int snmpTests = 0;  // accepted starts
     int mailTests = 0;
 
-    bool inProgress() const;
+    // A test of the kind (the SNMP or the mail runs) is in progress.
+    static bool inProgress(const std::map<uint8_t, Run>& runs);
     // Ends every test in progress (the BMC restarts).
     void abort();
 };
