@@ -3,6 +3,7 @@
 #include "alert_tests.h"
 #include "bios_area.h"
 #include "command_table.h"
+#include "fru.h"
 #include "maintenance.h"
 #include "users.h"
 
@@ -21,6 +22,7 @@ void registerCommandGroups(CommandTables& tables, const Profile& profile) {
     registerMaintenanceCommands(tables, profile);  // resets, configuration clear, agent NVRAM
     registerSelCommands(tables, profile);          // SEL information, reservation, clear
     registerParameterCommands(tables, profile);    // PEF parameters 0/1/11/13, boot options 0/3/5
+    registerFruCommands(tables, profile);          // FRU devices 2 and 3: 0x0A/0x11, 0x0A/0x12
     registerAlertTestCommands(tables, profile);    // Alert Immediate, test mail
 }
 

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "alert_fixture.h"
+#include "document_sweep.h"
 
 namespace alerttest {
 namespace {
 
-using sectiontest::collectLeaves;
-using sectiontest::memberAt;
-using sectiontest::replaceLeaf;
+using coretest::collectLeaves;
+using coretest::memberAt;
+using coretest::replaceLeaf;
 
 // Reads through the pages; false when the read was refused.
 bool readPages(AlertRecords& r)

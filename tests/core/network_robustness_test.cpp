@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "document_sweep.h"
 #include "network_fixture.h"
 
 namespace nettest {
 namespace {
 
-using sectiontest::collectLeaves;
-using sectiontest::memberAt;
-using sectiontest::replaceLeaf;
+using coretest::collectLeaves;
+using coretest::memberAt;
+using coretest::replaceLeaf;
 
 // Members whose page shows a choice of a fixed list: a value outside the list
 // is replaced by the page's choice.

@@ -3,14 +3,12 @@
 // SimFixture with the core log in the folder; a simulated BMC of a chosen
 // profile identified by the core library; json-c helpers to read and edit
 // the section documents the simulator holds; the document the core wrote,
-// put together from its write requests; and the leaves of a document for the
-// robustness sweeps.
+// put together from its write requests.
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -45,64 +43,6 @@ inline std::string textAt(json_object* object, std::initializer_list<const char*
 {
     json_object* value = at(object, path);
     return value != nullptr ? json_object_get_string(value) : "<missing>";
-}
-
-// Every leaf of a document as its path of keys (array elements are reached
-// through their index as text).
-inline void collectLeaves(json_object* object, std::vector<std::string>& path,
-                          std::vector<std::vector<std::string>>& leaves)
-{
-    if (json_object_is_type(object, json_type_object)) {
-        json_object_object_foreach(object, key, value) {
-            path.push_back(key);
-            collectLeaves(value, path, leaves);
-            path.pop_back();
-        }
-    } else if (json_object_is_type(object, json_type_array)) {
-        for (size_t i = 0; i < json_object_array_length(object); ++i) {
-            path.push_back(std::to_string(i));
-            collectLeaves(json_object_array_get_idx(object, i), path, leaves);
-            path.pop_back();
-        }
-    } else {
-        leaves.push_back(path);
-    }
-}
-
-// Replaces the leaf at `path` by `replacement` (owned by the document after).
-inline void replaceLeaf(json_object* root, const std::vector<std::string>& path, json_object* replacement)
-{
-    json_object* parent = root;
-    for (size_t i = 0; i + 1 < path.size(); ++i) {
-        parent = json_object_is_type(parent, json_type_array)
-                     ? json_object_array_get_idx(parent, std::stoul(path[i]))
-                     : json_object_object_get(parent, path[i].c_str());
-    }
-    if (json_object_is_type(parent, json_type_array)) {
-        json_object_array_put_idx(parent, std::stoul(path.back()), replacement);
-    } else {
-        json_object_object_add(parent, path.back().c_str(), replacement);
-    }
-}
-
-// The member at a path of keys and array indexes, or nullptr.
-inline json_object* memberAt(json_object* object, const std::vector<std::string>& path)
-{
-    for (const auto& key : path) {
-        json_object* next = nullptr;
-        if (object != nullptr && json_object_is_type(object, json_type_array)) {
-            const size_t index = std::stoul(key);
-            next = index < json_object_array_length(object) ? json_object_array_get_idx(object, index) : nullptr;
-        } else if (object == nullptr || !json_object_is_type(object, json_type_object) ||
-                   !json_object_object_get_ex(object, key.c_str(), &next)) {
-            return nullptr;
-        }
-        if (next == nullptr) {
-            return nullptr;
-        }
-        object = next;
-    }
-    return object;
 }
 
 class SectionFixture : public coretest::SimFixture {

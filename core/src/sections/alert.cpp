@@ -24,11 +24,6 @@ Section<AlertSection> g_alert_section("alert(3)");
 // The alert section joins the one reset of the core's state.
 const bool g_alertResetRegistered = (registerStateReset(&resetAlertSection), true);
 
-json_object* member(json_object* parent, const char* key)
-{
-    return parent == nullptr ? nullptr : object_get(parent, key);
-}
-
 // The member `key` of `parent` when it is an array; nullptr (logged) when it
 // is missing or of another kind.
 json_object* arrayMember(json_object* parent, const char* key)
@@ -146,13 +141,6 @@ bool readSnmp(Section<AlertSection>& holder, json_object* config, AlertSection& 
            readPolicy(holder, snmp, s.snmpPolicyType, s.snmpEntryCount, s.snmpEntries);
 }
 
-// One piece of the document and, when it holds a password, the form the log
-// shows (empty: the piece itself).
-struct Piece {
-    std::string text;
-    std::string logged;
-};
-
 // The INDIVIDUALENTRY list of a policy piece.
 template <size_t W>
 std::string entryList(const Section<AlertSection>& holder, const char (&entries)[kMaxAlertEntries][W], int32_t count)
@@ -167,54 +155,56 @@ std::string entryList(const Section<AlertSection>& holder, const char (&entries)
     return list;
 }
 
-std::vector<Piece> documentPieces(const Section<AlertSection>& holder)
+std::vector<Fragment> alertFragments(const Section<AlertSection>& holder)
 {
     const AlertSection& s = holder.value();
-    std::vector<Piece> pieces;
-    pieces.push_back({" { \"ALERTCONFIG\" : { ", {}});
+    std::vector<Fragment> fragments;
+    addFragment(fragments, [](bool) { return std::string(" { \"ALERTCONFIG\" : { "); });
     if (getDeviceKind() != CORVANE_KIND_PESCA) {
-        pieces.push_back({format("\"SMTP\" : { \"VALID\" : %s , \"TIMEOUT\" : %s , \"HEADER\" : { \"TO\" : [ "
-                                 "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , "
-                                 "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } ] , \"FROM\" : \"%s\" , \"REPLYTO\" : \"%s\" , "
-                                 "\"SUBJECT\" : \"%s\"",
-                                 jsonBool(s.smtpValid), holder.number(s.smtpTimeout).c_str(), jsonBool(s.to[0].valid),
-                                 QTEXT(s.to[0].addr), jsonBool(s.to[1].valid), QTEXT(s.to[1].addr),
-                                 jsonBool(s.to[2].valid), QTEXT(s.to[2].addr), QTEXT(s.from), QTEXT(s.replyTo),
-                                 QTEXT(s.subject)),
-                          {}});
+        addFragment(fragments, [&](bool) {
+            return format("\"SMTP\" : { \"VALID\" : %s , \"TIMEOUT\" : %s , \"HEADER\" : { \"TO\" : [ "
+                          "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , "
+                          "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } ] , \"FROM\" : \"%s\" , \"REPLYTO\" : \"%s\" , "
+                          "\"SUBJECT\" : \"%s\"",
+                          jsonBool(s.smtpValid), QNUMBER(s.smtpTimeout), jsonBool(s.to[0].valid), QTEXT(s.to[0].addr),
+                          jsonBool(s.to[1].valid), QTEXT(s.to[1].addr), jsonBool(s.to[2].valid), QTEXT(s.to[2].addr),
+                          QTEXT(s.from), QTEXT(s.replyTo), QTEXT(s.subject));
+        });
         if (is_JsonFormat() == 1) {
-            pieces.push_back({format(" , \"SUBJECTSEVERITY\" : %s , \"XPRIORITY\" : %s , \"DATEFORMAT\" : \"%s\"",
-                                     jsonBool(s.subjectSeverity), jsonBool(s.xPriority), QTEXT(s.dateFormat)),
-                              {}});
+            addFragment(fragments, [&](bool) {
+                return format(" , \"SUBJECTSEVERITY\" : %s , \"XPRIORITY\" : %s , \"DATEFORMAT\" : \"%s\"",
+                              jsonBool(s.subjectSeverity), jsonBool(s.xPriority), QTEXT(s.dateFormat));
+            });
         }
-        pieces.push_back({" } , ", {}});
-        const char* server = "\"SERVER\" : { \"ADDR\" : \"%s\" , \"PORT\" : %s , \"SMTPAUTH\" : %s , "
-                             "\"AUTHMD5VALID\" : %s , \"AUTHLOGINVALID\" : %s , \"AUTHPLAINVALID\" : %s , "
-                             "\"USERNAME\" : \"%s\" , \"PASSWORD\" : \"%s\" }  , ";
-        const auto serverPiece = [&](const char* password) {
-            return format(server, QTEXT(s.serverAddr), holder.number(s.serverPort).c_str(), jsonBool(s.smtpAuth),
-                          jsonBool(s.authMd5Valid), jsonBool(s.authLoginValid), jsonBool(s.authPlainValid),
-                          QTEXT(s.userName), password);
-        };
-        pieces.push_back({serverPiece(QTEXT(s.password)), serverPiece(kPasswordMask)});
-        pieces.push_back({format("\"POLICY\" : { \"TYPE\" : \"%s\" , \"INDIVIDUALENTRY\" : [ %s] } }  , ",
-                                 QTEXT(s.mailPolicyType), entryList(holder, s.mailEntries, s.mailEntryCount).c_str()),
-                          {}});
+        addFragment(fragments, [](bool) { return std::string(" } , "); });
+        addFragment(fragments, [&](bool forLog) {
+            return format("\"SERVER\" : { \"ADDR\" : \"%s\" , \"PORT\" : %s , \"SMTPAUTH\" : %s , "
+                          "\"AUTHMD5VALID\" : %s , \"AUTHLOGINVALID\" : %s , \"AUTHPLAINVALID\" : %s , "
+                          "\"USERNAME\" : \"%s\" , \"PASSWORD\" : \"%s\" }  , ",
+                          QTEXT(s.serverAddr), QNUMBER(s.serverPort), jsonBool(s.smtpAuth), jsonBool(s.authMd5Valid),
+                          jsonBool(s.authLoginValid), jsonBool(s.authPlainValid), QTEXT(s.userName),
+                          QSECRET(s.password));
+        });
+        addFragment(fragments, [&](bool) {
+            return format("\"POLICY\" : { \"TYPE\" : \"%s\" , \"INDIVIDUALENTRY\" : [ %s] } }  , ",
+                          QTEXT(s.mailPolicyType), entryList(holder, s.mailEntries, s.mailEntryCount).c_str());
+        });
     }
-    pieces.push_back(
-        {format("\"SNMP\" : { \"VALID\" : %s , \"NAME\" : \"%s\" , \"COMMUNITY\" : \"%s\" , \"ACKNOWLEDGE\" : %s , "
-                "\"PROCESS\" : \"%s\" , \"RETRY\" : %s , \"TIMEOUT\" : %s , \"DST\" : [ { \"VALID\" : %s , "
-                "\"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , "
-                "\"ADDR\" : \"%s\" } ] , ",
-                jsonBool(s.snmpValid), QTEXT(s.name), QTEXT(s.community), jsonBool(s.acknowledge), QTEXT(s.process),
-                holder.number(s.retry).c_str(), holder.number(s.snmpTimeout).c_str(), jsonBool(s.dst[0].valid),
-                QTEXT(s.dst[0].addr), jsonBool(s.dst[1].valid), QTEXT(s.dst[1].addr), jsonBool(s.dst[2].valid),
-                QTEXT(s.dst[2].addr)),
-         {}});
-    pieces.push_back({format("\"POLICY\" : { \"TYPE\" : \"%s\" , \"INDIVIDUALENTRY\" : [ %s] } } } } ",
-                             QTEXT(s.snmpPolicyType), entryList(holder, s.snmpEntries, s.snmpEntryCount).c_str()),
-                      {}});
-    return pieces;
+    addFragment(fragments, [&](bool) {
+        return format("\"SNMP\" : { \"VALID\" : %s , \"NAME\" : \"%s\" , \"COMMUNITY\" : \"%s\" , "
+                      "\"ACKNOWLEDGE\" : %s , \"PROCESS\" : \"%s\" , \"RETRY\" : %s , \"TIMEOUT\" : %s , "
+                      "\"DST\" : [ { \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , "
+                      "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } ] , ",
+                      jsonBool(s.snmpValid), QTEXT(s.name), QTEXT(s.community), jsonBool(s.acknowledge),
+                      QTEXT(s.process), QNUMBER(s.retry), QNUMBER(s.snmpTimeout), jsonBool(s.dst[0].valid),
+                      QTEXT(s.dst[0].addr), jsonBool(s.dst[1].valid), QTEXT(s.dst[1].addr), jsonBool(s.dst[2].valid),
+                      QTEXT(s.dst[2].addr));
+    });
+    addFragment(fragments, [&](bool) {
+        return format("\"POLICY\" : { \"TYPE\" : \"%s\" , \"INDIVIDUALENTRY\" : [ %s] } } } } ",
+                      QTEXT(s.snmpPolicyType), entryList(holder, s.snmpEntries, s.snmpEntryCount).c_str());
+    });
+    return fragments;
 }
 
 // Sends the document once, or on the two-module series to each active
@@ -308,21 +298,14 @@ try {
         if (!holder.writable(__func__, __LINE__)) {
             return -1;
         }
-        const std::vector<Piece> pieces = documentPieces(holder);
-        size_t total = 0;
-        for (const Piece& piece : pieces) {
-            total += piece.text.size();
-        }
         DocumentBuffer document;
-        if (!document.allocate(total)) {
+        if (!document.allocate()) {
             CORE_LOG("set_bmcAlert malloc error");
             return -1;
         }
-        for (const Piece& piece : pieces) {
-            CORE_LOG_PIECE(piece.logged.empty() ? piece.text : piece.logged);
-            if (!document.append(piece.text)) {
-                return -1;
-            }
+        std::vector<Fragment> fragments = alertFragments(holder);
+        if (!appendFragments(document, fragments, __func__, __LINE__)) {
+            return -1;
         }
         return sendDocument(document.text());
     } catch (...) {

@@ -17,7 +17,7 @@
 #include "host/boundary.h"
 #include "maintenance/parameters.h"
 #include "sections/alert_internal.h"
-#include "sections/page_fields.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 namespace {
@@ -106,7 +106,7 @@ try {
     const Section<AlertSection>& holder = alertHolder();
     const AlertSection& s = holder.value();
     *record = AltMailRecord{};
-    showNumber(record->timeout, s.smtpTimeout, holder, "SMTP response time");
+    showNumberText(record->timeout, s.smtpTimeout, holder, "SMTP response time");
     record->flags[0] = flagOf(s.smtpValid);
     for (int i = 0; i < kAlertReceivers; ++i) {
         copyField(record->to[i], s.to[i].addr);
@@ -133,7 +133,7 @@ try {
     }
     AlertSection& s = alertSection();
     s.smtpValid = valueOf(record->flags[0]);
-    takeNumber(s.smtpTimeout, record->timeout);
+    takeNumberText(s.smtpTimeout, record->timeout);
     for (int i = 0; i < kAlertReceivers; ++i) {
         s.to[i].valid = valueOf(record->flags[1 + i]);
         copyField(s.to[i].addr, record->to[i]);
@@ -178,7 +178,7 @@ try {
     const AlertSection& s = holder.value();
     *record = AltSmtpRecord{};
     copyField(record->server, s.serverAddr);
-    showNumber(record->port, s.serverPort, holder, "SMTP port");
+    showNumberText(record->port, s.serverPort, holder, "SMTP port");
     record->flags[0] = flagOf(s.smtpAuth);
     record->flags[1] = flagOf(s.authMd5Valid);
     record->flags[2] = flagOf(s.authLoginValid);
@@ -207,7 +207,7 @@ try {
         return -1;
     }
     copyField(s.serverAddr, record->server);
-    takeNumber(s.serverPort, record->port);
+    takeNumberText(s.serverPort, record->port);
     s.smtpAuth = valueOf(record->flags[0]);
     s.authMd5Valid = valueOf(record->flags[1]);
     s.authLoginValid = valueOf(record->flags[2]);
@@ -244,8 +244,8 @@ try {
     *record = AltSnmpRecord{};
     copyField(record->name, s.name);
     copyField(record->community, s.community);
-    showNumber(record->retry, s.retry, holder, "SNMP alert retry count");
-    showNumber(record->timeout, s.snmpTimeout, holder, "SNMP alert timeout");
+    showNumberText(record->retry, s.retry, holder, "SNMP alert retry count");
+    showNumberText(record->timeout, s.snmpTimeout, holder, "SNMP alert timeout");
     record->flags[0] = flagOf(s.snmpValid);
     record->flags[1] = flagOf(s.acknowledge);
     record->flags[2] = processIndex(textOf(s.process));
@@ -272,8 +272,8 @@ try {
         copyName(s.process, record->flags[2] == 1 ? "ALL" : "ONE");
     }
     s.acknowledge = valueOf(record->flags[1]);
-    takeNumber(s.retry, record->retry);
-    takeNumber(s.snmpTimeout, record->timeout);
+    takeNumberText(s.retry, record->retry);
+    takeNumberText(s.snmpTimeout, record->timeout);
     for (int i = 0; i < kAlertReceivers; ++i) {
         s.dst[i].valid = valueOf(record->destinationState[i]);
         copyField(s.dst[i].addr, record->destination[i]);

@@ -12,7 +12,7 @@
 #include "corvane/alert.h"
 #include "host/boundary.h"
 #include "sections/alert_internal.h"
-#include "sections/page_fields.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 namespace {

@@ -1,5 +1,6 @@
 // Network section: the process-wide copies in their holders, reading one from
 // the BMC's document and writing it back as a document.
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,8 +18,8 @@
 #include "identity/identity_internal.h"
 #include "transfer/json_internal.h"
 #include "sections/network_internal.h"
-#include "sections/page_fields.h"
 #include "sections/section_document.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 
@@ -65,11 +66,6 @@ std::map<std::pair<int32_t, int32_t>, Section<NetworkSection>> g_network_section
 constexpr const char* kDefaultConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10MFULL", "10MHALF"};
 
 constexpr int kSectionLan = 2;
-
-json_object* member(json_object* parent, const char* key)
-{
-    return parent == nullptr ? nullptr : object_get(parent, key);
-}
 
 void useDefaultConTypes(NetworkSection& section)
 {

@@ -15,7 +15,7 @@
 #include "corvane/network.h"
 #include "host/boundary.h"
 #include "sections/network_internal.h"
-#include "sections/page_fields.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 namespace {
@@ -349,9 +349,9 @@ try {
     }
     const NetworkSection& s = networkSection();
     *srvc = BmcNetSrvc{};
-    showNumber(srvc->httpPort, s.httpPort, networkHolder(), "HTTP port");
-    showNumber(srvc->httpsPort, s.httpsPort, networkHolder(), "HTTPS port");
-    showNumber(srvc->sshPort, s.sshPort, networkHolder(), "SSH port");
+    showNumberText(srvc->httpPort, s.httpPort, networkHolder(), "HTTP port");
+    showNumberText(srvc->httpsPort, s.httpsPort, networkHolder(), "HTTPS port");
+    showNumberText(srvc->sshPort, s.sshPort, networkHolder(), "SSH port");
     srvc->httpOff = s.httpValid == 1 ? 0 : 1;
     srvc->httpsOff = s.httpsValid == 1 ? 0 : 1;
     srvc->sshOff = s.sshValid == 1 ? 0 : 1;
@@ -367,9 +367,9 @@ try {
         return -1;
     }
     NetworkSection& s = networkSection();
-    takeNumber(s.httpPort, srvc->httpPort);
-    takeNumber(s.httpsPort, srvc->httpsPort);
-    takeNumber(s.sshPort, srvc->sshPort);
+    takeNumberText(s.httpPort, srvc->httpPort);
+    takeNumberText(s.httpsPort, srvc->httpsPort);
+    takeNumberText(s.sshPort, srvc->sshPort);
     s.httpValid = srvc->httpOff == 0 ? 1 : 0;
     s.httpsValid = srvc->httpsOff == 0 ? 1 : 0;
     s.sshValid = srvc->sshOff == 0 ? 1 : 0;

@@ -1,4 +1,5 @@
-// Writing a section document (section_document.h).
+// Writing a section document: unbounded pieces, the growing buffer, the
+// fragments with their log form, and the received text wiped before it goes.
 #include "sections/section_document.h"
 
 #include <string.h>  // explicit_bzero
@@ -7,10 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command/command_internal.h"
+#include "transfer/json_internal.h"
+
 namespace corvane {
-namespace {
-constexpr size_t kDocumentStart = 2048;
-} // namespace
 
 std::string format(const char* fmt, ...)
 {
@@ -28,11 +29,9 @@ std::string format(const char* fmt, ...)
     return text;
 }
 
-void ReceivedTextRelease::operator()(char* text) const
-{
-    explicit_bzero(text, std::strlen(text));
-    std::free(text);
-}
+namespace {
+constexpr size_t kDocumentStart = 2048;
+} // namespace
 
 DocumentBuffer::~DocumentBuffer()
 {
@@ -41,32 +40,59 @@ DocumentBuffer::~DocumentBuffer()
     }
 }
 
-bool DocumentBuffer::allocate(size_t expected)
+bool DocumentBuffer::allocate()
 {
-    const size_t capacity = expected < kDocumentStart ? kDocumentStart : expected + 1;
-    buffer_.reset(static_cast<char*>(std::malloc(capacity)));
+    buffer_.reset(static_cast<char*>(std::malloc(kDocumentStart)));
     if (!buffer_) {
         return false;
     }
-    capacity_ = capacity;
-    length_ = 0;
+    capacity_ = kDocumentStart;
     buffer_.get()[0] = '\0';
     return true;
 }
 
-bool DocumentBuffer::append(std::string_view piece)
+bool DocumentBuffer::reserve(size_t length)
 {
     char* raw = buffer_.release();
-    if (extend_buf(&raw, &capacity_, length_ + piece.size() + 1) != 0) {
+    if (extend_buf(&raw, &capacity_, length_ + length + 1) != 0) {
         capacity_ = 0;
-        length_ = 0;
         return false;  // extend_buf has freed the buffer
     }
     buffer_.reset(raw);
-    std::memcpy(raw + length_, piece.data(), piece.size());
-    length_ += piece.size();
-    raw[length_] = '\0';
     return true;
+}
+
+bool DocumentBuffer::append(const std::string& piece)
+{
+    if (!buffer_ || !reserve(piece.size())) {
+        return false;
+    }
+    std::memcpy(buffer_.get() + length_, piece.c_str(), piece.size() + 1);
+    length_ += piece.size();
+    return true;
+}
+
+void SecretTextRelease::operator()(char* text) const
+{
+    explicit_bzero(text, std::strlen(text));
+    std::free(text);
+}
+
+bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function, int line)
+{
+    size_t total = 0;
+    for (const Fragment& fragment : fragments) {
+        total += fragment.text.size();
+    }
+    bool built = document.reserve(total);
+    for (size_t i = 0; built && i < fragments.size(); ++i) {
+        logDocumentPiece(function, line, fragments[i].logged);
+        built = document.append(fragments[i].text);
+    }
+    for (Fragment& fragment : fragments) {
+        explicit_bzero(fragment.text.data(), fragment.text.size());
+    }
+    return built;
 }
 
 } // namespace corvane
