@@ -134,7 +134,7 @@ void CBatteryPackInfoDlg::OnInitDialog()
     for (int row = 0; row < RowCount; ++row) {
         column.push_back(item<QWidget>(valueId(0, Row(row))));
     }
-    form::sameWidth(column);
+    form::sameWidth(column, 20);
 }
 
 void CBatteryPackInfoDlg::showPack(int index)

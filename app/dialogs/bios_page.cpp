@@ -64,6 +64,9 @@ constexpr int32_t kNotOffered = -2;  // standby power saving on a BMC without it
 constexpr int32_t kPortA = 1;
 constexpr int32_t kPortB = 2;
 
+// Room between the column of current values and the choices.
+constexpr int kColumnGap = 16;
+
 form::Row settingRow(CBiosPage::Setting setting)
 {
     using namespace form;
@@ -121,7 +124,7 @@ CBiosPage::CBiosPage(BiosRecords& records, QWidget* parent) : CPageBase(parent),
             widestList = std::max(widestList, list->sizeHint().width());
         }
     }
-    form::sameWidth(currents);
+    form::sameWidth(currents, kColumnGap);
     for (int setting = 0; setting < SettingCount; ++setting) {
         if (auto* list = item<QComboBox>(choiceId(Setting(setting)))) {
             list->setFixedWidth(std::max(widestList, list->minimumWidth()));

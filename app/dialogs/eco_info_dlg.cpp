@@ -20,6 +20,9 @@ namespace {
 constexpr const char* kEcoPageHandler = "CQm3BmcEcoPage::OnBnClickedEcoInfo";
 constexpr const char* kPescaPageHandler = "CQm3BmcEcoPescaPage::OnBnClickedEcoInfo";
 
+constexpr int kColumnGap = 20;
+constexpr int kDialogWidth = 520;
+
 template <std::size_t N>
 QString watts(const char (&field)[N])
 {
@@ -66,13 +69,13 @@ form::Row statisticsRow(TextId label, CQm3BmcEcoInfoDlg::StatisticsKind kind)
 void addOkButton(CDialogBase& dialog, int id)
 {
     form::addButtonRow(dialog, {}, {form::control(form::Kind::Button, id, "Common.OK")});
-    form::fitDialog(dialog, 420);
+    form::fitDialog(dialog, kDialogWidth);
     dialog.button(id)->setDefault(true);
     QObject::connect(dialog.button(id), &QPushButton::clicked, &dialog, &QDialog::accept);
 }
 
 // Gives each column of statics (ids one below the other) the width of its
-// widest, so that the columns line up under their headings.
+// widest and a gap, so that the columns line up under their headings.
 void alignColumns(CDialogBase& dialog, const std::vector<std::vector<int>>& columns)
 {
     for (const std::vector<int>& ids : columns) {
@@ -82,7 +85,7 @@ void alignColumns(CDialogBase& dialog, const std::vector<std::vector<int>>& colu
                 column.push_back(widget);
             }
         }
-        form::sameWidth(column);
+        form::sameWidth(column, kColumnGap);
     }
 }
 

@@ -372,14 +372,14 @@ void addButtonRow(QWidget& host, const std::vector<Control>& leading, const std:
     page->addLayout(row);
 }
 
-void sameWidth(const std::vector<QWidget*>& widgets)
+void sameWidth(const std::vector<QWidget*>& widgets, int gap)
 {
     int widest = 0;
     for (const QWidget* widget : widgets) {
         widest = std::max(widest, widget->sizeHint().width());
     }
     for (QWidget* widget : widgets) {
-        widget->setMinimumWidth(widest);
+        widget->setMinimumWidth(widest + gap);
     }
 }
 

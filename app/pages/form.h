@@ -159,10 +159,10 @@ Form build(QWidget& host, const Description& description);
 // `trailing` at the right (Apply, Cancel).
 void addButtonRow(QWidget& host, const std::vector<Control>& leading, const std::vector<Control>& trailing);
 
-// Gives every widget the width of the widest, so that widgets standing one
-// below the other in the rows' field columns (a column of values under its
-// heading) line up.
-void sameWidth(const std::vector<QWidget*>& widgets);
+// Gives every widget the width of the widest and `gap` pixels more, so that
+// widgets standing one below the other in the rows' field columns (a column
+// of values under its heading) line up, apart from the column beside them.
+void sameWidth(const std::vector<QWidget*>& widgets, int gap = 0);
 
 // Sizes a dialog made of a form to what it holds, at least `leastWidth`
 // wide, with the margins of the program's dialogs.
