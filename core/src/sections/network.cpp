@@ -18,6 +18,8 @@
 #include "identity/identity_internal.h"
 #include "transfer/json_internal.h"
 #include "sections/network_internal.h"
+#include "sections/section_document.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 
@@ -63,26 +65,12 @@ std::map<std::pair<int32_t, int32_t>, Section<NetworkSection>> g_network_section
 // The speed/duplex keywords assumed when the BMC offers no usable list.
 constexpr const char* kDefaultConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10MFULL", "10MHALF"};
 
-constexpr size_t kDocumentStart = 2048;
 constexpr int kSectionLan = 2;
 
 struct FreeDeleter {
     void operator()(char* p) const { std::free(p); }
 };
 using Document = std::unique_ptr<char, FreeDeleter>;
-
-template <size_t N>
-void copyName(char (&field)[N], const char* text)
-{
-    const size_t length = strnlen(text, N - 1);
-    std::memcpy(field, text, length);
-    field[length] = '\0';
-}
-
-json_object* member(json_object* parent, const char* key)
-{
-    return parent == nullptr ? nullptr : object_get(parent, key);
-}
 
 void useDefaultConTypes(NetworkSection& section)
 {
@@ -271,60 +259,9 @@ CORVANE_BOUNDARY(-1)
 
 namespace {
 
-// printf into a string of any length: a piece is never cut, so an escaped
-// host name cannot leave half a document.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, fmt, args);
-    }
-    va_end(args);
-    return text;
-}
-
 // A text field for a place inside double quotes of the document: as the BMC
 // wrote it while the field holds what was read from it (`holder` in scope).
 #define QTEXT(field) jsonEscape(holder.text(field)).c_str()
-
-// The document under construction: a malloc'd buffer grown with extend_buf.
-class DocumentBuffer {
-public:
-    bool allocate()
-    {
-        buffer_.reset(static_cast<char*>(std::malloc(kDocumentStart)));
-        if (!buffer_) {
-            return false;
-        }
-        capacity_ = kDocumentStart;
-        buffer_.get()[0] = '\0';
-        return true;
-    }
-    bool append(const std::string& piece)
-    {
-        char* raw = buffer_.release();
-        if (extend_buf(&raw, &capacity_, length_ + piece.size() + 1) != 0) {
-            return false;  // extend_buf has freed the buffer
-        }
-        buffer_.reset(raw);
-        std::memcpy(raw + length_, piece.c_str(), piece.size() + 1);
-        length_ += piece.size();
-        return true;
-    }
-    const char* text() const { return buffer_.get(); }
-
-private:
-    Document buffer_;
-    size_t capacity_ = 0;
-    size_t length_ = 0;
-};
 
 } // namespace
 

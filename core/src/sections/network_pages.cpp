@@ -15,6 +15,7 @@
 #include "corvane/network.h"
 #include "host/boundary.h"
 #include "sections/network_internal.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 namespace {
@@ -33,39 +34,6 @@ std::span<const char* const> pageConTypes()
 }
 
 constexpr const char* kIntervals[] = {"HOUR", "DAY", "WEEK", "MONTH"};
-
-// The text of a field of `width` bytes that may lack its NUL.
-std::string_view textOf(const char* field, size_t width)
-{
-    return std::string_view(field, strnlen(field, width));
-}
-
-// Copies a text (bounded by its source width) into a field: cut to the
-// field's width - 1 and terminated.
-template <size_t N, size_t M>
-void copyField(char (&to)[N], const char (&from)[M])
-{
-    const std::string_view text = textOf(from, M);
-    const size_t length = std::min(text.size(), N - 1);
-    std::memcpy(to, text.data(), length);
-    to[length] = '\0';
-}
-
-// Copies a NUL-terminated text (a table entry) into a field, cut to the
-// field's width - 1.
-template <size_t N>
-void copyName(char (&to)[N], const char* from)
-{
-    const size_t length = strnlen(from, N - 1);
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-}
-
-template <size_t N>
-bool fieldEquals(const char (&field)[N], std::string_view text)
-{
-    return textOf(field, N) == text;
-}
 
 const ConTypeRow* conTypeRow(std::string_view keyword)
 {
@@ -111,9 +79,7 @@ constexpr size_t kPortWidth = sizeof(BmcNetSrvc::httpPort);
 // shown empty rather than cut into a different, valid-looking port).
 std::string portText(int32_t port)
 {
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%d", port);
-    return length > 0 && static_cast<size_t>(length) < kPortWidth ? std::string(text) : std::string();
+    return numberText(port, kPortWidth);
 }
 
 // A port text of a page record: decimal, as atoi reads it (0 when none).

@@ -66,6 +66,13 @@ struct JsonRelease {
 // A parsed document, released with json_object_put.
 using JsonDocument = std::unique_ptr<json_object, JsonRelease>;
 
+// A member of an object that may itself be missing (nullptr); the lookup
+// logs a missing key.
+inline json_object* member(json_object* parent, const char* key)
+{
+    return parent == nullptr ? nullptr : object_get(parent, key);
+}
+
 template <class T> class Section {
     static_assert(std::is_trivially_copyable_v<T>, "a section record is a flat struct");
 
@@ -229,10 +236,7 @@ public:
     }
 
 private:
-    static json_object* lookup(json_object* parent, const char* key)
-    {
-        return parent == nullptr ? nullptr : object_get(parent, key);
-    }
+    static json_object* lookup(json_object* parent, const char* key) { return member(parent, key); }
 
     static void copyCut(char* field, size_t width, const char* text)
     {

@@ -1,0 +1,116 @@
+// A user account document with values of the wrong kind or size in any
+// place: the reader copies within its fields or refuses, and whatever it read
+// goes back through the pages as a valid document that holds the BMC's own
+// values where the pages changed nothing (under the sanitizers this sweep is
+// what shows an unbounded copy).
+#include <string>
+#include <vector>
+
+#include "command/command_internal.h"
+#include "document_sweep.h"
+#include "user_account_fixture.h"
+
+namespace usertest {
+namespace {
+
+using coretest::JsonPath;
+
+class UserRobustness : public UserAccountFixture, public ::testing::WithParamInterface<const char*> {
+protected:
+    // Reads through the pages and writes the records back unchanged; false
+    // when the read refused the document. What was read is always written
+    // (the BMC refuses a document that is no valid JSON).
+    bool readAndWriteBack()
+    {
+        UserRecords r;
+        if (get_bmcUsrAcct(r.users) != 0) {
+            return false;  // refused: fine, as long as nothing overran
+        }
+        get_bmcUsrActdProp(&r.actd, 0);
+        get_bmcUsrActdGrp(r.actdGroups, 0);
+        get_bmcUsrLdap(&r.ldap, 0);
+        if (is_JsonFormat() == 1) {
+            get_bmcUsrLdapGrp(r.ldapGroups, 0);
+        }
+        bmc_->clearExchanges();
+        EXPECT_EQ(writeAll(r), 0) << writtenText().substr(0, 300);
+        return true;
+    }
+};
+
+TEST_P(UserRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrittenBackAsHeld)
+{
+    ASSERT_NO_FATAL_FAILURE(startUsers(GetParam()));
+    // Hundreds of transfers: without the request dumps in the log.
+    corvane::setDataLogEnabled(false);
+    const std::string original = bmc_->document(SECTION_USERACCOUNTCONFIG);
+    const Json originalRoot(json_tokener_parse(original.c_str()));
+    ASSERT_TRUE(originalRoot);
+    std::vector<JsonPath> leaves;
+    JsonPath path;
+    coretest::collectLeaves(originalRoot.get(), path, leaves);
+    // Entries of one list are read alike: the first and the last of each
+    // list stand for all.
+    std::erase_if(leaves, [&](const JsonPath& leaf) {
+        for (size_t i = 1; i < leaf.size(); ++i) {
+            json_object* list = coretest::memberAt(originalRoot.get(), JsonPath(leaf.begin(), leaf.begin() + i));
+            if (json_object_is_type(list, json_type_array)) {
+                const size_t index = std::stoul(leaf[i]);
+                if (index != 0 && index + 1 != json_object_array_length(list)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+    ASSERT_FALSE(leaves.empty());
+
+    // Longer than every field, with characters a document must escape.
+    const std::string longText = std::string(3000, 'Q') + "\"\\\x01";
+    for (const auto& leaf : leaves) {
+        for (int variant = 0; variant < 3; ++variant) {
+            Json root(json_tokener_parse(original.c_str()));
+            json_object* replacement = variant == 0   ? json_object_new_string(longText.c_str())
+                                       : variant == 1 ? json_object_new_array()
+                                                      : json_object_new_int64(-2147483649LL);
+            coretest::replaceLeaf(root.get(), leaf, replacement);
+            setUsers(json_object_to_json_string(root.get()));
+            if (!readAndWriteBack()) {
+                continue;
+            }
+            Json written = writtenJson();
+            ASSERT_TRUE(written) << leaf.back() << " variant " << variant << ": " << writtenText().substr(0, 200);
+            json_object* back = coretest::memberAt(written.get(), leaf);
+            json_object* before = coretest::memberAt(originalRoot.get(), leaf);
+            if (back == nullptr) {
+                continue;  // not written in this layout
+            }
+            // What the BMC held goes back as it was, never cut or clamped.
+            if (variant == 0 && json_object_is_type(before, json_type_string)) {
+                EXPECT_EQ(json_object_get_string(back), longText) << leaf.back();
+            }
+            if (variant == 2 && json_object_is_type(before, json_type_int)) {
+                EXPECT_EQ(json_object_get_int64(back), -2147483649LL) << leaf.back();
+            }
+        }
+    }
+
+    // Objects and lists of the wrong kind: refused, nothing written.
+    std::vector<JsonPath> containers;
+    coretest::collectPaths(originalRoot.get(), path, containers, true);
+    for (const auto& container : containers) {
+        json_object* node = coretest::memberAt(originalRoot.get(), container);
+        if (!json_object_is_type(node, json_type_object) && !json_object_is_type(node, json_type_array)) {
+            continue;
+        }
+        Json root(json_tokener_parse(original.c_str()));
+        coretest::replaceLeaf(root.get(), container, json_object_new_string("not a container"));
+        setUsers(json_object_to_json_string(root.get()));
+        EXPECT_EQ(get_bmcUserAccount(), -1) << container.back();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Profiles, UserRobustness, ::testing::Values("standard", "dyad", "pesca"));
+
+} // namespace
+} // namespace usertest
