@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dialogs/backup_tasks.h"
 #include "dialogs/battery_menu_dlg.h"
 #include "dialogs/bios_tab_page.h"
 
@@ -73,6 +74,7 @@ DialogRegistry& dialogRegistry()
 
 void registerProgramDialogs(DialogRegistry& registry)
 {
+    registerBackupDialogs(registry);
     registry.registerTask(TaskDialog::BiosSheet, [](QWidget* parent, const QString& caption) {
         CBiosTabPage sheet(caption, parent);
         sheet.DoModal();
