@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "dialogs/backup_tasks.h"
+#include "dialogs/battery_menu_dlg.h"
+#include "dialogs/bios_tab_page.h"
 #include "settings/settings_dialogs.h"
 
 void DialogRegistry::registerTask(TaskDialog task, TaskOpener opener)
@@ -75,4 +77,12 @@ void registerProgramDialogs(DialogRegistry& registry)
 {
     registerBackupDialogs(registry);
     registerSettingsDialogs(registry);
+    registry.registerTask(TaskDialog::BiosSheet, [](QWidget* parent, const QString& caption) {
+        CBiosTabPage sheet(caption, parent);
+        sheet.DoModal();
+    });
+    registry.registerTask(TaskDialog::BatteryMenu, [](QWidget* parent, const QString&) {
+        CBatteryMenuDlg menu(parent);
+        menu.DoModal();
+    });
 }
