@@ -110,8 +110,6 @@ inline constexpr TextEntry kTextTable[] = {
 
     // String table: the settings dialog, the settings sheet and its network
     // and service pages.
-    {"5375", "Apply", "適用"},
-    {"5400", "Default Value", "既定値"},
     {"6004", "IP Address is invalid. It must be specified with half-size numeric(0-255.0-255.0-255.0-255).",
              "IP アドレスが正しくありません。半角数字 (0-255.0-255.0-255.0-255) で指定してください。"},
     {"6005", "Subnet is invalid. Its mask must be specified with half-size numeric(0-255.0-255.0-255.0-255).",
@@ -141,14 +139,12 @@ inline constexpr TextEntry kTextTable[] = {
     {"6017", "Ports are confliction. Input different port number.",
              "ポートが重複しています。異なるポート番号を入力してください。"},
     {"6058", "Loading the parameters.", "パラメーターを読み込んでいます。"},
-    {"6059", "Failed to access BMC.\r\n%s", "BMC にアクセスできませんでした。\r\n%s"},
     {"6110", "Applying the parameters.", "パラメーターを適用しています。"},
     {"6125", "Failed to apply configuration.\r\n%s", "設定を適用できませんでした。\r\n%s"},
     {"6126", "Other software is changing the Configuration. Please wait a minutes.\r\n%s",
              "ほかのソフトウェアが設定を変更しています。しばらくお待ちください。\r\n%s"},
     {"6165", "- Network / Service", "- ネットワーク / サービス"},
     {"6166", "- Mail Alert / SNMP Alert", "- メール通報 / SNMP 通報"},
-    {"6167", "- ECO", "- ECO"},
     {"6168", "- Control", "- 制御"},
     {"6169", "- Miscellaneous", "- その他"},
     {"6200", "- User Account / Active Directory / LDAP", "- ユーザー アカウント / Active Directory / LDAP"},

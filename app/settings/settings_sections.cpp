@@ -2,10 +2,17 @@
 
 const std::vector<SettingsSection>& settingsSections()
 {
-    // The order of reading and writing.
+    // The order of reading and writing. One section a line.
+    // clang-format off
     static const std::vector<SettingsSection> table = {
-        networkSection(0), networkSection(1), standbyNetworkSection(), userAccountSection(), ecoSection(),
+        networkSection(0),
+        networkSection(1),
+        standbyNetworkSection(),
+        userAccountSection(),
+        alertSection(),
+        ecoSection(),
     };
+    // clang-format on
     return table;
 }
 

@@ -108,5 +108,7 @@ SettingsSection networkSection(int module);
 SettingsSection standbyNetworkSection();
 // The users, Active Directory and LDAP.
 SettingsSection userAccountSection();
+// Mail (not on the Pesca family) and SNMP alerts.
+SettingsSection alertSection();
 // ECO through the Node Manager (not on the Pesca family).
 SettingsSection ecoSection();

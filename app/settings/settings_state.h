@@ -9,6 +9,7 @@
 // user-interface thread while the sheet is open; never by both at once.
 #include <cstdint>
 
+#include "corvane/alert.h"
 #include "corvane/eco.h"
 #include "corvane/network.h"
 #include "corvane/user_account.h"
@@ -35,6 +36,16 @@ struct UserAccountBuffers {
     UsrActdGrpRecord activeDirectoryGroups[USR_GROUP_ENTRIES]{};
     UsrLdapRecord ldap{};
     UsrLdapGrpRecord ldapGroups[USR_GROUP_ENTRIES]{};  // newer layout only (is_JsonFormat)
+};
+
+// The records of the alert section. The item table points into the policy
+// block: it is bound again (init_compPolicyAlert...) by every read.
+struct AlertBuffers {
+    AltMailRecord mail{};
+    AltSmtpRecord smtp{};
+    AltSnmpRecord snmp{};
+    AlertItemTable table{};
+    AlertPolicyBlock blocks{};
 };
 
 struct SettingsState {
@@ -66,6 +77,7 @@ struct SettingsState {
     NetworkBuffers network[2];  // [0] the LAN (module 0 on Dyad), [1] Dyad CPU/IO module 1
     NetworkBuffers standby;     // Pesca standby LAN (section 81)
     UserAccountBuffers users;
+    AlertBuffers alerts;
     PowerConsumptionInfo ecoReference{};
     NodeManagerPowerInfo nodeManagerPower{};
 };

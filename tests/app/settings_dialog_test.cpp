@@ -48,6 +48,11 @@ void SettingsDialogTest::readFillsTheSectionsAndOpensTheSheet()
     QCOMPARE(QString::fromLatin1(state.network[0].srvc.httpsPort), QStringLiteral("443"));
     QCOMPARE(state.userStatus, 0);
     QCOMPARE(QString::fromLatin1(state.users.accounts[0].password), QStringLiteral("admin123"));
+    QCOMPARE(state.alertStatus, 0);
+    QCOMPARE(QString::fromLatin1(state.alerts.smtp.server), QStringLiteral("smtp.corvane.test"));
+    QCOMPARE(QString::fromLatin1(state.alerts.snmp.community), QStringLiteral("public"));
+    // The item table points into the section buffers' policy block.
+    QVERIFY(state.alerts.table.items[0][0].levelState != nullptr);
     QCOMPARE(appFlags().nodeManagerSupported, 1);
     for (const char* line :
          {"get_bmcNetProp success.", "Node Manager Support Device.", "get_bmcEcoRefer success.",
@@ -70,7 +75,7 @@ void SettingsDialogTest::readNamesFailedAndBusySections()
         QStringList{
             "Failed to access BMC.\r\n- ECO\r\n\r\n"
             "Other software is changing the Configuration. Please wait a minutes.\r\n- Network / Service\n"
-            "- User Account / Active Directory / LDAP"});
+            "- User Account / Active Directory / LDAP\n- Mail Alert / SNMP Alert"});
     QCOMPARE(server.env.messages.shown.front().icon, MsgIcon::Warning);
     QCOMPARE(settingsState().netStatus, 1);
     QCOMPARE(settingsState().ecoStatus, -1);
@@ -87,13 +92,14 @@ void SettingsDialogTest::readWithoutAnySectionOpensNoSheet_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("standard")
         << "standard"
-        << "Failed to access BMC.\r\n- Network / Service\n- User Account / Active Directory / LDAP\n- ECO";
+        << "Failed to access BMC.\r\n- Network / Service\n- User Account / Active Directory / LDAP\n"
+           "- Mail Alert / SNMP Alert\n- ECO";
     // The Pesca family reads no control section; a read of nothing still
     // opens no sheet there.
     QTest::newRow("pesca")
         << "pesca"
         << "Failed to access BMC.\r\n- Network(Master) / Service(Master)\n- Network(Standby)\n"
-           "- User Account / Active Directory / LDAP";
+           "- User Account / Active Directory / LDAP\n- SNMP Alert";
 }
 
 void SettingsDialogTest::readWithoutAnySectionOpensNoSheet()
@@ -170,7 +176,8 @@ void SettingsDialogTest::writeSendsOnlyWhatWasRead()
             written.push_back(exchange.request[3]);
         }
     }
-    QCOMPARE(written, (std::vector<int>{CORVANE_NETWORK_LAN, SECTION_USERACCOUNTCONFIG}));
+    QCOMPARE(written,
+             (std::vector<int>{CORVANE_NETWORK_LAN, SECTION_USERACCOUNTCONFIG, SECTION_ALERTCONFIG}));
 }
 
 void SettingsDialogTest::writeNamesEachFailure()
@@ -208,7 +215,7 @@ void SettingsDialogTest::writeNamesEachFailure()
             refusing.env.messages.texts(),
             QStringList{
                 "Failed to apply configuration.\r\n- Network(Master) / Service(Master)\n- Network(Standby)\n"
-                "- User Account / Active Directory / LDAP"});
+                "- User Account / Active Directory / LDAP\n- SNMP Alert"});
         QVERIFY(refusing.env.logHas("set_bmcNetSrvc error."));
         QVERIFY(refusing.env.logHas("set_bmcNetSrvc(Network(Standby)) error."));
     }
@@ -232,7 +239,8 @@ void SettingsDialogTest::dyadWriteNamesTheFailedModule()
     }
     QCOMPARE(server.env.messages.texts(),
              QStringList{"Failed to apply configuration.\r\n- Network1 / Service1 (CPU/IO module1)\n"
-                         "- User Account / Active Directory / LDAP (CPU/IO module1)"});
+                         "- User Account / Active Directory / LDAP (CPU/IO module1)\n"
+                         "- Mail Alert / SNMP Alert (CPU/IO module1)"});
     QVERIFY(server.env.logHas("set_bmcNetSrvc(CPU/IO module1) CPU/IO module1 error."));
     QVERIFY(server.env.logHas("set_bmcNetSrvc success."));
     QVERIFY(server.env.logHas("set_bmcflag success."));
