@@ -5,6 +5,8 @@
 #include "corvane/identity.h"   // device kind and platform flags
 #include "corvane/transfer.h"   // configuration transfer and notices
 #include "corvane/network.h"    // network section
+#include "corvane/misc.h"       // basic and operation sections, boot device (misc, operation, control pages)
+#include "corvane/extension.h"  // Pesca extended functionality and power capping sections
 #include "corvane/host.h"       // host settings: registry, watchdog, admin, single instance
 #include "corvane/eco.h"        // ECO and Node Manager
 #include "corvane/battery.h"    // battery controller

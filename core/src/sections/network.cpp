@@ -1,6 +1,5 @@
 // Network section: the process-wide copies in their holders, reading one from
 // the BMC's document and writing it back as a document.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +17,7 @@
 #include "identity/identity_internal.h"
 #include "transfer/json_internal.h"
 #include "sections/network_internal.h"
+#include "sections/section_document.h"
 
 namespace corvane {
 
@@ -63,13 +63,8 @@ std::map<std::pair<int32_t, int32_t>, Section<NetworkSection>> g_network_section
 // The speed/duplex keywords assumed when the BMC offers no usable list.
 constexpr const char* kDefaultConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10MFULL", "10MHALF"};
 
-constexpr size_t kDocumentStart = 2048;
 constexpr int kSectionLan = 2;
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
-using Document = std::unique_ptr<char, FreeDeleter>;
 
 template <size_t N>
 void copyName(char (&field)[N], const char* text)
@@ -147,18 +142,11 @@ try {
         Section<NetworkSection>& holder = networkHolder();
         NetworkSection& section = holder.startRead();
 
-        char* raw = nullptr;
-        const int32_t read = getBmcBackupData(static_cast<uint8_t>(getNetworkKind()), &raw);
-        Document document(raw);
+        json_object* root = nullptr;
+        const int32_t read = fetchSection(holder, static_cast<uint8_t>(getNetworkKind()), "network",
+                                          kSectionLan, __func__, root);
         if (read != 0) {
-            CORE_LOG("getBmcBackupData(network) error ret=%d", read);
             return read;
-        }
-        json_object* root =
-            holder.keepDocument(JsonDocument(document ? json_tokener_parse(document.get()) : nullptr));
-        if (root == nullptr) {
-            CORE_LOG("json_tokener_parse error : kind(%d)", kSectionLan);
-            return -1;
         }
         json_object* network = member(member(root, "NETWORKCONFIG"), "NETWORK");
         if (network == nullptr) {
@@ -269,64 +257,9 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-namespace {
-
-// printf into a string of any length: a piece is never cut, so an escaped
-// host name cannot leave half a document.
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    va_list copy;
-    va_copy(copy, args);
-    const int length = std::vsnprintf(nullptr, 0, fmt, copy);
-    va_end(copy);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0) {
-        std::vsnprintf(text.data(), text.size() + 1, fmt, args);
-    }
-    va_end(args);
-    return text;
-}
-
 // A text field for a place inside double quotes of the document: as the BMC
 // wrote it while the field holds what was read from it (`holder` in scope).
 #define QTEXT(field) jsonEscape(holder.text(field)).c_str()
-
-// The document under construction: a malloc'd buffer grown with extend_buf.
-class DocumentBuffer {
-public:
-    bool allocate()
-    {
-        buffer_.reset(static_cast<char*>(std::malloc(kDocumentStart)));
-        if (!buffer_) {
-            return false;
-        }
-        capacity_ = kDocumentStart;
-        buffer_.get()[0] = '\0';
-        return true;
-    }
-    bool append(const std::string& piece)
-    {
-        char* raw = buffer_.release();
-        if (extend_buf(&raw, &capacity_, length_ + piece.size() + 1) != 0) {
-            return false;  // extend_buf has freed the buffer
-        }
-        buffer_.reset(raw);
-        std::memcpy(raw + length_, piece.c_str(), piece.size() + 1);
-        length_ += piece.size();
-        return true;
-    }
-    const char* text() const { return buffer_.get(); }
-
-private:
-    Document buffer_;
-    size_t capacity_ = 0;
-    size_t length_ = 0;
-};
-
-} // namespace
 
 extern "C" int32_t set_bmcNetwork(void)
 try {
@@ -344,9 +277,9 @@ try {
         }
         // Each piece is logged and appended on its own.
         std::vector<std::string> pieces;
-        pieces.push_back(format("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
+        pieces.push_back(formatPiece("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
                                 jsonBool(s.sharedLan)));
-        pieces.push_back(format(
+        pieces.push_back(formatPiece(
             "\"BASIC\" : { \"DHCP\" : %s , \"IPADDR\" : \"%s\" , \"SUBNETMASK\" : \"%s\" , "
             "\"GATEWAYADDR\" : \"%s\" , \"DNSADDR\" : \"%s\" , \"HOSTNAME\" : \"%s\" , "
             "\"DOMAINNAME\" : \"%s\" , \"DDNS\" : %s , \"MACADDR\" : \"%s\" , \"CONTYPE\" : \"%s\"",
@@ -354,11 +287,11 @@ try {
             QTEXT(s.dnsServer), QTEXT(s.hostName), QTEXT(s.domainName), jsonBool(s.ddns),
             QTEXT(s.macAddress), QTEXT(s.conType)));
         if (networkHasGuid()) {
-            pieces.push_back(format(" , \"GUID\" : \"%s\"", QTEXT(s.guid)));
+            pieces.push_back(formatPiece(" , \"GUID\" : \"%s\"", QTEXT(s.guid)));
         }
         pieces.push_back(" } , ");
         if (is_Ipv6() == 1) {
-            pieces.push_back(format(
+            pieces.push_back(formatPiece(
                 "\"IPV6\" : { \"VALID\" : %s , \"ADVERTISE\" : %s ,  \"STATICADDR\" : \"%s\" , "
                 "\"PREFIXLEN\" : \"%s\" ,  \"GATEWAYADDR\" : \"%s\" , \"LINKLOCALADDR\" : \"%s\" ,  "
                 "\"GLOBALADDR\" : \"%s\"",
@@ -366,17 +299,17 @@ try {
                 QTEXT(s.ipv6PrefixLength), QTEXT(s.ipv6Gateway), QTEXT(s.ipv6LinkLocal),
                 QTEXT(s.ipv6Global)));
             if (s.ipv6DnsPresent == 1) {
-                pieces.push_back(format(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns)));
+                pieces.push_back(formatPiece(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns)));
             }
             pieces.push_back(" } , ");
         }
-        pieces.push_back(format("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
+        pieces.push_back(formatPiece("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
                                 QTEXT(s.filterType), QTEXT(s.filterList)));
-        pieces.push_back(format(
+        pieces.push_back(formatPiece(
             "\"TIME\" : { \"NTP\" : { \"VALID\" : %s , \"NTPADDR\" : \"%s\" , \"TIMEZONE\" : \"%s\" , "
             "\"INTERVAL\" : \"%s\" } } } , ",
             jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval)));
-        pieces.push_back(format(
+        pieces.push_back(formatPiece(
             "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : %s , \"PORT\" : %s }  , \"HTTPS\" : { \"VALID\" : %s , "
             "\"PORT\" : %s } , \"SSH\" : { \"VALID\" : %s , \"PORT\" : %s } } } }",
             jsonBool(s.httpValid), holder.number(s.httpPort).c_str(), jsonBool(s.httpsValid),

@@ -15,6 +15,7 @@
 #include "corvane/network.h"
 #include "host/boundary.h"
 #include "sections/network_internal.h"
+#include "sections/page_fields.h"
 
 namespace corvane {
 namespace {
@@ -111,9 +112,7 @@ constexpr size_t kPortWidth = sizeof(BmcNetSrvc::httpPort);
 // shown empty rather than cut into a different, valid-looking port).
 std::string portText(int32_t port)
 {
-    char text[16];
-    const int length = std::snprintf(text, sizeof text, "%d", port);
-    return length > 0 && static_cast<size_t>(length) < kPortWidth ? std::string(text) : std::string();
+    return fittingDecimal(port, kPortWidth);
 }
 
 // A port text of a page record: decimal, as atoi reads it (0 when none).
