@@ -344,6 +344,13 @@ TEST_F(MiscSection, ManagementPasswordIsBoundedAndKeptWholeUnlessChanged)
     ASSERT_EQ(set_bmcMisc(&record), 0);
     EXPECT_EQ(basicAt({"BASICCONFIG", "MANAGEMENT", "PASSWORD"}), "Short-0ne");
 
+    // A password that fills its field without a terminator is refused.
+    std::memset(record.password, 'p', sizeof record.password);
+    bmc_->clearExchanges();
+    EXPECT_EQ(set_bmcMisc(&record), -1);
+    EXPECT_EQ(writesOf(SECTION_BASICCONFIG), 0u);
+    EXPECT_THAT(log(), HasSubstr("set_bmcMisc password is not terminated within its 20 bytes"));
+
     const std::string text = log();
     for (const std::string& secret : {std::string("Abcdefghijk"), std::string("0123456789abc"),
                                       std::string("Short-0ne")}) {

@@ -37,7 +37,8 @@
 typedef struct MiscRecord {
     char delayTime[4]; /* seconds, decimal, at most 3 digits; empty when the
                           BMC's delay has more */
-    char password[20]; /* management password, at most 19 characters */
+    char password[20]; /* management password, at most 19 characters and
+                          terminated (set_bmcMisc refuses one that is not) */
     /* [0] PEF: 0 enabled, 1 disabled
      * [1] management by the agent ("Orvis Management"): 0 on, 1 off
      * [2] redirection: 0 on, 1 off

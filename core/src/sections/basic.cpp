@@ -211,7 +211,12 @@ try {
     BasicSection& s = holder.value();
     const int32_t* flags = record->flags;
 
-    // The delay first: a text that is no delay changes nothing.
+    // The texts first: a password not terminated within its field or a
+    // delay that is no number changes nothing.
+    if (strnlen(record->password, sizeof record->password) == sizeof record->password) {
+        CORE_LOG("set_bmcMisc password is not terminated within its %zu bytes", sizeof record->password);
+        return -1;
+    }
     int32_t delay = s.delayTime;
     if (flags[kRandomDelay] == 0) {
         delay = 0;
