@@ -11,6 +11,7 @@ packages=(
   libgl-dev fonts-noto-cjk
   zip unzip
   clang-tidy
+  dpkg-dev file
 )
 
 missing=()

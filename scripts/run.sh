@@ -38,7 +38,7 @@ esac
 
 scripts/bootstrap.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target corvane corvane-bmcsim corvane-identify
+cmake --build build --target corvane corvane-bmcsim corvane-identify corvzip corvunz
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/corvane-run.XXXXXX")
 daemon=""
@@ -54,6 +54,11 @@ trap 'exit 130' INT TERM
 
 stage="$root/.stage"
 mkdir -p "$stage/logs" "$stage/state/$profile"
+# The installation folder holds the archive tools, the BIOS site scripts and
+# the version file beside the program, as an installed one does.
+for tool in corvzip corvunz backup_bios.sh restore_bios.sh version; do
+  ln -sfn "$root/build/bin/$tool" "$stage/$tool"
+done
 socket="$work/bmcsim.sock"
 
 # The registry store: the system's key, and the RAS service's watchdog and
@@ -116,6 +121,9 @@ cat "$work/bmcsim.log"
 
 export CORVANE_REGISTRY="$work/registry"
 export CORVANE_IPMI_ENDPOINT="unix:$socket"
+# The sample BIOS scripts of the tool folder save and restore the simulated
+# server's BIOS NVRAM image, which the simulator keeps in its state folder.
+export CORVANE_BIOS_NVRAM="$stage/state/$profile/bios-nvram.bin"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo

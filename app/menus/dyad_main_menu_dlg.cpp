@@ -170,12 +170,12 @@ void CDyadMainMenuDlg::backupRestore(bool backup)
 {
     ProgramState& state = programState();
     // 1. The work folders.
-    std::vector<char> path(kRegistryBuffer, '\0');
-    if (host::registry().readString(host::kCorvaneKey, "PathName", path) != host::RegStatus::Ok) {
+    std::string folder;
+    if (host::installFolder(folder) != host::RegStatus::Ok) {
         messageBox(this, texts::format(6211, T(6234).toUtf8().constData()), MsgIcon::Warning);
         return;
     }
-    state.programFolder = path.data();
+    state.programFolder = folder;
     state.tempFolder = host::joinPath(state.programFolder, "temp");
     // 2. The modules; 3. the debugger tool for the BIOS image.
     coreJobs().call([&state] { checkBmcModules(&state.module0Status, &state.module1Status); });

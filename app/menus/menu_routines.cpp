@@ -117,8 +117,8 @@ bool setTitleVar(QWidget* parent, QString& title)
         messageBox(parent, T(5363), MsgIcon::Error);
         return false;
     }
-    std::vector<char> path(kVersionBuffer, '\0');
-    if (store.readString(host::kCorvaneKey, "PathName", path) != host::RegStatus::Ok) {
+    std::string folder;
+    if (host::installFolder(folder) != host::RegStatus::Ok) {
         messageBox(parent, T(5364), MsgIcon::Error);
         return false;
     }

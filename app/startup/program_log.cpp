@@ -64,11 +64,7 @@ ProgramLog& programLog()
 void ProgramLog::initialise()
 {
     std::string folder;
-    const host::RegistryStore store = host::registry();
-    std::vector<char> value(kPathBuffer, '\0');
-    if (store.readString(host::kCorvaneKey, "PathName", value) == host::RegStatus::Ok) {
-        folder = value.data();
-    }
+    host::installFolder(folder);  // empty when it cannot be read
     std::lock_guard lock(mutex_);
     if (folder.empty()) {
         logPath_ = "logs/Corvane.txt";

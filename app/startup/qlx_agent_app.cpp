@@ -19,7 +19,6 @@
 namespace {
 
 constexpr const char* kAgentKey = "SOFTWARE\\VYR\\OrvisAgent";
-constexpr size_t kPathBuffer = 260;
 
 std::function<std::optional<int>()>& osMajorVersionSource()
 {
@@ -44,10 +43,9 @@ void CQLXAgentApp::initCoreLogPath()
 {
     // Empty unless the system's key and its "PathName" can be read.
     std::string path;
-    const host::RegistryStore store = host::registry();
-    std::vector<char> folder(kPathBuffer, '\0');
-    if (store.readString(host::kCorvaneKey, "PathName", folder) == host::RegStatus::Ok) {
-        path = host::joinPath(folder.data(), "logs/BMC_Access.txt");
+    std::string folder;
+    if (host::installFolder(folder) == host::RegStatus::Ok) {
+        path = host::joinPath(folder, "logs/BMC_Access.txt");
     }
     coreJobs().call([&path] { setLogFilePath(path.c_str()); });
 }

@@ -347,7 +347,7 @@ private:
         address.lun = target.lun;
         KernelReply reply;
         int refusal = 0;
-        switch (exchange(r, &address, sizeof address, r.bytes, bridgeWaitMs(), reply, refusal)) {
+        switch (exchange(r, &address, sizeof address, r.bytes, bridgeWaitMs(), reply, refusal, true)) {
         case Exchange::Answered:
             return answer(r, {r.bytes[0], r.bytes[1]}, reply.data);
         case Exchange::Refused:
@@ -381,7 +381,7 @@ private:
         inner.insert(inner.end(), frame.data.begin(), frame.data.end());
         KernelReply reply;
         int refusal = 0;
-        switch (exchange(r, &address, sizeof address, inner, bridgeWaitMs(), reply, refusal)) {
+        switch (exchange(r, &address, sizeof address, inner, bridgeWaitMs(), reply, refusal, true)) {
         case Exchange::Answered:
             break;
         case Exchange::Refused: {
@@ -440,8 +440,13 @@ private:
     // to waitMs for the response that carries its message id. Everything
     // else read meanwhile is dropped: events, and responses that come too
     // late for an earlier request.
+    //
+    // A bridged request is sent with one try of kBridgeTryMs: the kernel's
+    // own retries (five tries on a one-second tick by default) would make
+    // every attempt at a controller that does not answer cost about ten
+    // seconds, and the command core already tries again itself.
     Exchange exchange(Request& r, void* address, unsigned addressLength, std::span<const uint8_t> message,
-                      uint32_t waitMs, KernelReply& reply, int& refusal)
+                      uint32_t waitMs, KernelReply& reply, int& refusal, bool bridged = false)
     {
         const char* path = r.path.c_str();
         const int fd = r.device.fd.get();
@@ -454,7 +459,13 @@ private:
         req.msg.cmd = message[1];
         req.msg.data_len = static_cast<unsigned short>(data.size());
         req.msg.data = data.empty() ? nullptr : data.data();
-        if (ops_->ioctl(fd, IPMICTL_SEND_COMMAND, &req) < 0) {
+        ipmi_req_settime timed{};
+        timed.req = req;
+        timed.retries = 0;
+        timed.retry_time_ms = KernelIpmiEndpoint::kBridgeTryMs;
+        const int sent = bridged ? ops_->ioctl(fd, IPMICTL_SEND_COMMAND_SETTIME, &timed)
+                                 : ops_->ioctl(fd, IPMICTL_SEND_COMMAND, &req);
+        if (sent < 0) {
             if (errno == EINVAL || errno == EMSGSIZE) {
                 refusal = errno;
                 return Exchange::Refused;

@@ -40,9 +40,13 @@ std::string accessLogPathFromRegistry()
 
 std::string formatLocalTime(const char* format)
 {
-    std::time_t now = clock().wallTime();
+    return formatLocalTime(format, clock().wallTime());
+}
+
+std::string formatLocalTime(const char* format, std::time_t when)
+{
     std::tm local{};
-    if (!format || !localtime_r(&now, &local)) return {};
+    if (!format || !localtime_r(&when, &local)) return {};
     std::array<char, 256> buf{};
     size_t n = std::strftime(buf.data(), buf.size(), format, &local);
     return std::string(buf.data(), n);

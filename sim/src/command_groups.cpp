@@ -2,6 +2,7 @@
 // keeps its handlers in its own source file (see command_table.h).
 #include "bios_area.h"
 #include "command_table.h"
+#include "fru.h"
 #include "maintenance.h"
 #include "users.h"
 
@@ -20,6 +21,7 @@ void registerCommandGroups(CommandTables& tables, const Profile& profile) {
     registerMaintenanceCommands(tables, profile);  // resets, configuration clear, agent NVRAM
     registerSelCommands(tables, profile);          // SEL information, reservation, clear
     registerParameterCommands(tables, profile);    // PEF parameters 0/1, boot options 0/3/5
+    registerFruCommands(tables, profile);          // FRU devices 2 and 3: 0x0A/0x11, 0x0A/0x12
 }
 
 }  // namespace sim

@@ -12,6 +12,7 @@
 #include <mutex>
 #include <sstream>
 
+#include "bios_nvram.h"
 #include "command_table.h"
 #include "documents/documents.h"
 #include "json_doc.h"
@@ -175,6 +176,7 @@ public:
     bool openState(std::string* error) {
         if (!state_.enabled()) return true;
         if (!state_.open(profile_.name, error)) return false;
+        if (!ensureBiosNvram(options_.stateDir, profile_, error)) return false;
         for (ModuleState& m : modules_)
             if (!state_.load(m, error)) return false;
         return true;

@@ -10,11 +10,7 @@ namespace verscope {
 namespace {
 
 // The log file; empty while the log is off.
-std::string& logPath()
-{
-    static std::string path;
-    return path;
-}
+std::string& logPath() { return verscopeState().accessLogPath; }
 
 // Reads the settings when the library is loaded.
 const bool g_loaded = [] {

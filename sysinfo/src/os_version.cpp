@@ -16,9 +16,6 @@ namespace verscope {
 
 namespace {
 
-// The process's version source (process-wide, set only by tests).
-OsVersionSource* g_versionSource = nullptr;
-
 // The unspecified-failure code logged where the Linux stand-in has no code of
 // its own.
 constexpr unsigned long kQueryFailed = 0x80004005UL;
@@ -54,7 +51,7 @@ void logOtherRow(const OsVersionInfo& info, int productType)
 
 void setOsVersionSource(OsVersionSource* source)
 {
-    g_versionSource = source;
+    verscopeState().versionSource = source;
 }
 
 std::string windowsOsName(const OsVersionInfo& info, OsVersionSource& source)
@@ -99,13 +96,13 @@ try {
     }
     try {
         std::string text;
-        if (g_versionSource != nullptr) {
-            const auto info = g_versionSource->versionInfo();
+        if (verscopeState().versionSource != nullptr) {
+            const auto info = verscopeState().versionSource->versionInfo();
             if (!info) {
                 return -1;
             }
             // "%s %s": the name, a blank and the service-pack text.
-            text = windowsOsName(*info, *g_versionSource) + " " + info->servicePack;
+            text = windowsOsName(*info, *verscopeState().versionSource) + " " + info->servicePack;
         } else {
             const auto name = host::systemInfo().osName();
             if (!name || name->empty()) {

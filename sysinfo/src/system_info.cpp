@@ -24,11 +24,7 @@ namespace {
 // its own (a missing or unreadable DMI field).
 constexpr unsigned long kQueryFailed = 0x80004005UL;
 
-SmbiosQuery& smbiosQueryHook()
-{
-    static SmbiosQuery query;
-    return query;
-}
+SmbiosQuery& smbiosQueryHook() { return verscopeState().smbiosQuery; }
 
 int runSmbiosQuery(std::span<const uint8_t> in, std::span<uint8_t> out, uint32_t& returned)
 {

@@ -83,4 +83,17 @@ int queryProperty(Property property, char* buffer, uint32_t capacity);
 void reloadAccessLog();
 void accessLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// ---- process-wide state ----------------------------------------------------
+
+// Everything Verscope keeps between calls, in one place: the access log's
+// file (empty while the log is off) and the two test seams.
+struct VerscopeState {
+    std::string accessLogPath;
+    OsVersionSource* versionSource = nullptr;  // not owned; nullptr: os-release
+    SmbiosQuery smbiosQuery;                   // empty: the host's SMBIOS access
+};
+VerscopeState& verscopeState();
+// Forgets the seams and reads the access log settings again (tests).
+void resetVerscopeState();
+
 } // namespace verscope

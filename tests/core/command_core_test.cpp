@@ -1,6 +1,9 @@
 // The command core: retry rules per completion code with their waits, the
 // error record, the machine-wide lock around every request, module
 // selection and the module error mask, and IPMB bridging.
+#include <atomic>
+#include <thread>
+
 #include "command_fixture.h"
 #include "corvane/corvane.h"
 #include "corvane/network.h"
@@ -122,12 +125,50 @@ TEST_F(CoreTest, EveryRequestIsSentUnderTheMachineWideLock)
         return true;
     });
     ASSERT_EQ(send({0x18, 0x01}), 0);
-    EXPECT_EQ(checked, 1);
+    ASSERT_EQ(send({0x18, 0x01}), 0);  // the lock kept by the process still excludes others
+    EXPECT_EQ(checked, 2);
     // Released afterwards.
     bool alreadyExists = true;
     auto after = host::NamedMutex::createExclusive("ASyncMutexForIpmiCommand", &alreadyExists);
     EXPECT_NE(after, nullptr);
     EXPECT_FALSE(alreadyExists);
+}
+
+TEST_F(CoreTest, ThreadsOfOneProcessTakeTurnsAndAnotherLockFolderIsFollowed)
+{
+    std::atomic<int> inside{0};
+    std::atomic<int> overlaps{0};
+    serve([&](uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        if (inside.fetch_add(1) != 0)
+            ++overlaps;
+        std::this_thread::yield();
+        inside.fetch_sub(1);
+        response = {request[0], request[1], 0x00};
+        return true;
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([this] {
+            for (int i = 0; i < 50; ++i)
+                send({0x18, 0x01});
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(overlaps.load(), 0);
+
+    // A new lock folder: the request is serialised against holders there.
+    const fs::path other = dir_ / "other-locks";
+    ::setenv("CORVANE_LOCK_DIR", other.c_str(), 1);
+    bool held = false;
+    serve([&held](uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        bool alreadyExists = false;
+        held = !host::NamedMutex::createExclusive("ASyncMutexForIpmiCommand", &alreadyExists) && alreadyExists;
+        response = {request[0], request[1], 0x00};
+        return true;
+    });
+    ASSERT_EQ(send({0x18, 0x01}), 0);
+    EXPECT_TRUE(held);
 }
 
 TEST_F(CoreTest, RequestCodeFollowsTheModuleSelection)

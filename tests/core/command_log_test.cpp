@@ -119,6 +119,41 @@ TEST_F(LogTest, LogPathAndLineCount)
     EXPECT_EQ(logCount("nowhere"), 0);
 }
 
+TEST_F(LogTest, TheLogFileIsFollowedWhenRemovedReplacedOrWrittenByAnotherWriter)
+{
+    corvane::writeLog("f", 1, "first");
+    // Another process appends between two of our lines: both stay, in order.
+    {
+        std::ofstream other(logPath(), std::ios::app);
+        other << "another writer\n";
+    }
+    corvane::writeLog("f", 2, "second");
+    EXPECT_EQ(logText(), "2026/01/01 00:00:00 : f(1) : first\nanother writer\n2026/01/01 00:00:00 : f(2) : second\n");
+
+    // Removed: the next line starts a new file at the same path.
+    fs::remove(logPath());
+    corvane::writeLog("f", 3, "after removal");
+    EXPECT_EQ(logText(), "2026/01/01 00:00:00 : f(3) : after removal\n");
+
+    // Replaced by another file: the next line goes to the new one.
+    const fs::path replacement = dir_ / "replacement.txt";
+    {
+        std::ofstream out(replacement);
+        out << "new file\n";
+    }
+    fs::rename(replacement, logPath());
+    corvane::writeLog("f", 4, "after replacement");
+    EXPECT_EQ(logText(), "new file\n2026/01/01 00:00:00 : f(4) : after replacement\n");
+
+    // A new path takes effect at once.
+    const fs::path second = dir_ / "second-log.txt";
+    ASSERT_EQ(setLogFilePath(second.c_str()), 0);
+    corvane::writeLog("f", 5, "elsewhere");
+    EXPECT_EQ(logCount("elsewhere"), 0);
+    std::ifstream in(second);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "2026/01/01 00:00:00 : f(5) : elsewhere\n");
+}
+
 TEST_F(LogTest, LongMessagesAreCut)
 {
     const std::string message(5000, 'm');

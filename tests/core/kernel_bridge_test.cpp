@@ -31,6 +31,8 @@ public:
     {
         if (request == IPMICTL_SEND_COMMAND)
             return send(*static_cast<ipmi_req*>(arg));
+        if (request == IPMICTL_SEND_COMMAND_SETTIME)
+            return send(static_cast<ipmi_req_settime*>(arg)->req);
         if (request == IPMICTL_RECEIVE_MSG_TRUNC) {
             auto& recv = *static_cast<ipmi_recv*>(arg);
             if (queue_.empty()) {

@@ -8,6 +8,7 @@
 
 #include "../../sim/src/maintenance.h"
 #include "corvane/maintenance.h"
+#include "maintenance/parameters.h"
 
 namespace {
 
@@ -141,6 +142,20 @@ TEST_F(PlatformSettingsTest, FailureInTheMiddleLeavesTheFlagReleased)
     EXPECT_EQ(setBoot_Device(3), -1);
     EXPECT_FALSE(bootHeld());
     EXPECT_EQ(state<sim::BootOptionsState>().flags[1], 0x00);
+}
+
+TEST_F(PlatformSettingsTest, AnExceptionInsideTheHandshakeStillReleasesTheFlag)
+{
+    bool held = false;
+    EXPECT_THROW(corvane::params::withSetInProgress(corvane::params::kPef, "test",
+                                                    [&]() -> int {
+                                                        held = pefHeld();
+                                                        throw std::bad_alloc();
+                                                    }),
+                 std::bad_alloc);
+    EXPECT_TRUE(held);
+    EXPECT_FALSE(pefHeld());
+    EXPECT_EQ(state<sim::PefState>().setInProgress.releases, 1);
 }
 
 TEST_F(PlatformSettingsTest, SetCompleteTheBmcRefusesIsAFailure)

@@ -29,6 +29,9 @@ struct SentRequest {
     uint8_t netfn = 0;
     uint8_t cmd = 0;
     std::vector<uint8_t> data;
+    bool timed = false;  // sent with IPMICTL_SEND_COMMAND_SETTIME
+    int retries = -1;
+    unsigned retryTimeMs = 0;
 };
 
 struct Incoming {
@@ -62,6 +65,16 @@ public:
     {
         if (request == IPMICTL_SEND_COMMAND)
             return send(fd, *static_cast<ipmi_req*>(arg));
+        if (request == IPMICTL_SEND_COMMAND_SETTIME) {
+            const auto& timed = *static_cast<ipmi_req_settime*>(arg);
+            const int result = send(fd, timed.req);
+            if (result == 0) {
+                sent.back().timed = true;
+                sent.back().retries = timed.retries;
+                sent.back().retryTimeMs = timed.retry_time_ms;
+            }
+            return result;
+        }
         if (request == IPMICTL_RECEIVE_MSG_TRUNC)
             return receive(*static_cast<ipmi_recv*>(arg));
         errno = ENOTTY;

@@ -65,6 +65,10 @@ TEST(KernelBridging, SendMessageGoesToTheIpmbAddressAndGetMessageReturnsTheRespo
     EXPECT_EQ(s.ipmbAddress.channel, 6);
     EXPECT_EQ(s.ipmbAddress.slave_addr, 0x2C);
     EXPECT_EQ(s.ipmbAddress.lun, 0);
+    // One try, no kernel retries: the command core tries again itself.
+    EXPECT_TRUE(s.timed);
+    EXPECT_EQ(s.retries, 0);
+    EXPECT_EQ(s.retryTimeMs, 1000u);
     EXPECT_EQ(s.netfn, 0x2E);
     EXPECT_EQ(s.cmd, 0xC9);
     EXPECT_EQ(s.data, (Bytes{0x57, 0x01, 0x00}));
@@ -176,6 +180,8 @@ TEST(KernelBridging, RequestAddressedToAController)
     EXPECT_EQ(b.device->sent[0].ipmbAddress.addr_type, IPMI_IPMB_ADDR_TYPE);
     EXPECT_EQ(b.device->sent[0].ipmbAddress.channel, 6);
     EXPECT_EQ(b.device->sent[0].ipmbAddress.slave_addr, 0x2C);
+    EXPECT_TRUE(b.device->sent[0].timed);
+    EXPECT_EQ(b.device->sent[0].retries, 0);
 
     // A LUN in the request that is not the address's, or a channel beyond
     // the fifteenth, is refused before anything is sent.

@@ -65,15 +65,13 @@ protected:
         fs::create_directories(dir_ / "logs");
         setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
         host::setSystemInfo(&info_);
-        verscope::reloadAccessLog();
+        verscope::resetVerscopeState();
     }
     void TearDown() override
     {
-        verscope::setOsVersionSource(nullptr);
-        verscope::setSmbiosQuery({});
         host::setSystemInfo(nullptr);
         unsetenv("CORVANE_REGISTRY");
-        verscope::reloadAccessLog();
+        verscope::resetVerscopeState();
         fs::remove_all(dir_);
     }
 

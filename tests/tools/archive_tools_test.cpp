@@ -190,7 +190,8 @@ TEST(ArchiveTools, ArchiveWithoutTheMarkerGivesNoMarker)
     Folders f;
     craftArchive(f.archive, {{"network0.json", "{}"}});
     ToolRun unz = runTool(CORVUNZ_PATH, {"-x", "-o", f.archive, "_corvane_zip"}, f.target);
-    EXPECT_NE(unz.status, 0);
+    // Its own status: the engine tells a foreign archive from a broken one by it.
+    EXPECT_EQ(unz.status, 3);
     EXPECT_NE(unz.errors.find("\"_corvane_zip\" is not in archive"), std::string::npos) << unz.errors;
     EXPECT_TRUE(folderEntries(f.target).empty());
 }

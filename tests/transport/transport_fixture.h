@@ -40,7 +40,7 @@ protected:
         ::setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
         ::setenv("CORVANE_LOCK_DIR", (dir_ / "locks").c_str(), 1);
         reloadAccessLog();
-        resetRouteState();
+        resetTransportState();
         endpoint_ = std::make_unique<host::InProcessEndpoint>(
             [this](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
                 calls.push_back({code, {request.begin(), request.end()}});
@@ -53,7 +53,7 @@ protected:
     {
         host::setIpmiEndpoint(nullptr);
         wmi::setProvider(nullptr);
-        resetRouteState();
+        resetTransportState();
         ::unsetenv("CORVANE_REGISTRY");
         reloadAccessLog();
         std::filesystem::remove_all(dir_);

@@ -338,7 +338,7 @@ TEST_F(WmiRouteTest, RouteIsProbedOnceAndNeverRevisited)
     EXPECT_TRUE(calls.empty());
 
     // A failed probe: the driver route stays even when the provider appears.
-    resetRouteState();
+    resetTransportState();
     ASSERT_EQ(send({0x18, 0x01}, response, sizeof response, length), 0);
     EXPECT_EQ(calls.size(), 1u);
     provider.config.createLocator = wmi::kOk;

@@ -3,7 +3,9 @@
 //   corvunz -x -o ARCHIVE [MEMBER...]
 //
 // Without members every member is extracted; with members only those (a
-// member missing from the archive fails the run before anything is written).
+// member missing from the archive fails the run with exit status 3 before
+// anything is written, so that a caller can tell an archive of another kind
+// from a broken one; every other failure is exit status 1).
 // -o overwrites existing files; without it an existing file fails the run.
 //
 // Nothing is written outside the working folder: a member whose name is
@@ -42,6 +44,7 @@ constexpr uint64_t kMiB = 1024 * 1024;
 constexpr uint64_t kMaxMemberBytes = 128 * kMiB;
 constexpr uint64_t kMaxTotalBytes = 256 * kMiB;
 constexpr zip_int64_t kMaxMembers = 1024;
+constexpr int kMissingMember = 3;  // exit status: a member asked for is not in the archive
 
 constexpr const char* kUsage =
     "usage: corvunz -x [-o] ARCHIVE [MEMBER...]\n"
@@ -50,7 +53,8 @@ constexpr const char* kUsage =
     "  -o  overwrite existing files\n"
     "  An archive is refused before anything is written when it holds more than 1024\n"
     "  members, a name twice, a member of more than 128 MiB or more than 256 MiB in\n"
-    "  all; a member whose data runs past its declared size is removed again.\n";
+    "  all; a member whose data runs past its declared size is removed again.\n"
+    "  Exit status: 0 done, 3 a MEMBER is not in ARCHIVE, 1 any other failure.\n";
 
 int usage(const char* problem)
 {
@@ -325,7 +329,7 @@ int main(int argc, char** argv)
         if (!found[w]) {
             std::fprintf(stderr, "corvunz: \"%s\" is not in archive \"%s\"\n", wanted[w].c_str(), archive.c_str());
             zip_discard(zip);
-            return 1;
+            return kMissingMember;
         }
     }
 

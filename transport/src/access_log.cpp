@@ -11,17 +11,6 @@ namespace {
 // Longest log path kept (a longer one leaves the log off).
 constexpr size_t kMaxAccessLogPath = 1024;
 
-struct AccessLogState {
-    bool enabled = false;
-    std::string path;
-};
-
-AccessLogState& state()
-{
-    static AccessLogState s;
-    return s;
-}
-
 // Reads the settings when the library is loaded.
 const bool g_loaded = [] {
     reloadAccessLog();
@@ -32,32 +21,32 @@ const bool g_loaded = [] {
 
 void reloadAccessLog()
 {
-    AccessLogState& s = state();
-    s.enabled = false;
-    s.path.clear();
+    TransportState& s = transportState();
+    s.accessLogEnabled = false;
+    s.accessLogPath.clear();
     try {
         std::string path = host::accessLogPathFromRegistry();
         if (!path.empty() && path.size() <= kMaxAccessLogPath) {
-            s.path = std::move(path);
-            s.enabled = true;
+            s.accessLogPath = std::move(path);
+            s.accessLogEnabled = true;
         }
     } catch (...) {
         // Loading always succeeds; the log stays off.
     }
 }
 
-bool accessLogEnabled() { return state().enabled; }
-const std::string& accessLogPath() { return state().path; }
+bool accessLogEnabled() { return transportState().accessLogEnabled; }
+const std::string& accessLogPath() { return transportState().accessLogPath; }
 
 void accessLog(const char* format, ...)
 {
-    const AccessLogState& s = state();
-    if (!s.enabled)
+    const TransportState& s = transportState();
+    if (!s.accessLogEnabled)
         return;
     va_list args;
     va_start(args, format);
     try {
-        host::appendAccessLogLineV(s.path, format, args);
+        host::appendAccessLogLineV(s.accessLogPath, format, args);
     } catch (...) {
         // A log line never fails a request.
     }

@@ -13,7 +13,6 @@
 namespace portico {
 namespace {
 
-constexpr uint32_t kWorkCapacity = 127;
 constexpr uint8_t kAppNetfnLun = 0x18;      // application netfn 0x06, LUN 0
 constexpr uint8_t kSendMessage = 0x34;
 constexpr uint8_t kRequesterAddress = 0x20; // the BMC's system interface
@@ -22,10 +21,6 @@ constexpr uint8_t kBridgedSeqLun = 0xA8;    // sequence 0x2A, LUN 0
 constexpr uint8_t kQueueNetfnLun = 0xF0;    // OEM netfn 0x3C
 constexpr uint8_t kQueueRead = 0x01;
 constexpr uint8_t kQueueClear = 0x02;
-
-// The response of the last message function, overwritten by each call.
-std::array<uint8_t, kWorkCapacity> g_workOutput{};
-uint32_t g_workOutputLength = 0;
 
 uint8_t checksum(std::span<const uint8_t> bytes)
 {
@@ -38,10 +33,10 @@ uint8_t checksum(std::span<const uint8_t> bytes)
 // One request into the shared buffer; the transport's result.
 int32_t sendToWork(const uint8_t* request, uint32_t length)
 {
-    g_workOutput.fill(0);
-    g_workOutputLength = 0;
-    return ipmiAccess(IOCTL_IPMI_REQUEST, request, length, g_workOutput.data(), kWorkCapacity,
-                      &g_workOutputLength);
+    transportState().workOutput.fill(0);
+    transportState().workOutputLength = 0;
+    return ipmiAccess(IOCTL_IPMI_REQUEST, request, length, transportState().workOutput.data(), kWorkCapacity,
+                      &transportState().workOutputLength);
 }
 
 } // namespace
@@ -68,7 +63,7 @@ size_t buildSendMessage(std::span<const uint8_t> inner, uint8_t slaveAddress, ui
     return n + 8;
 }
 
-std::span<const uint8_t> workOutput() { return {g_workOutput.data(), g_workOutputLength}; }
+std::span<const uint8_t> workOutput() { return {transportState().workOutput.data(), transportState().workOutputLength}; }
 
 } // namespace portico
 
@@ -91,12 +86,12 @@ try {
         accessLog("status : %02X", status);
         return -1;
     }
-    if (g_workOutputLength < 3) {
+    if (transportState().workOutputLength < 3) {
         accessLog("status : %02X", -3);
         return -1;
     }
-    if (g_workOutput[2] != 0) {
-        accessLog("Work_BMC_OutputData[2] : %02X", g_workOutput[2]);
+    if (transportState().workOutput[2] != 0) {
+        accessLog("Work_BMC_OutputData[2] : %02X", transportState().workOutput[2]);
         return -2;
     }
     return 0;
@@ -106,20 +101,20 @@ CORVANE_BOUNDARY(-1)
 CORVANE_EXPORT int32_t ipmbAccess_ReadMsg(uint8_t queue)
 try {
     const uint8_t read[3] = {kQueueNetfnLun, kQueueRead, queue};
-    if (sendToWork(read, sizeof read) != 0 || g_workOutputLength < 3)
+    if (sendToWork(read, sizeof read) != 0 || transportState().workOutputLength < 3)
         return -1;
-    if (g_workOutput[2] == 0x80)
+    if (transportState().workOutput[2] == 0x80)
         return 1;
-    if (g_workOutput[2] != 0)
+    if (transportState().workOutput[2] != 0)
         return -1;
-    return g_workOutput[8] == kBridgedSeqLun ? 0 : 1;
+    return transportState().workOutput[8] == kBridgedSeqLun ? 0 : 1;
 }
 CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t ipmbAccess_ClearMsg(uint8_t queue)
 try {
     const uint8_t clear[3] = {kQueueNetfnLun, kQueueClear, queue};
-    if (sendToWork(clear, sizeof clear) != 0 || g_workOutputLength < 3 || g_workOutput[2] != 0)
+    if (sendToWork(clear, sizeof clear) != 0 || transportState().workOutputLength < 3 || transportState().workOutput[2] != 0)
         return -1;
     return 0;
 }

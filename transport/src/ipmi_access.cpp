@@ -14,8 +14,6 @@
 namespace portico {
 namespace {
 
-RouteState g_route;
-
 // The driver route: the endpoint opened per request (3 attempts), the
 // request sent with 3 attempts; every failed attempt is followed by a 500 ms
 // wait, the last one too.
@@ -76,7 +74,6 @@ int32_t wmiRoute(const uint8_t* request, uint32_t requestLength, uint8_t* respon
 
 } // namespace
 
-RouteState& routeState() { return g_route; }
 
 } // namespace portico
 
@@ -90,18 +87,18 @@ try {
         return -1;
     *responseLength = 0;
     try {
-        if (!g_route.routeProbed) {
+        if (!routeState().routeProbed) {
             wmi::Provider& provider = wmi::provider();
             provider.coInitialize();
             PorticoWmiServices* services = nullptr;
             const int32_t probe = searchMSIpmiDriver(&services);
             porticoReleaseServices(services);
-            g_route.routeProbed = 1;
+            routeState().routeProbed = 1;
             if (probe == 0)
-                g_route.useWmiRoute = 1;
+                routeState().useWmiRoute = 1;
             provider.coUninitialize();
         }
-        if (g_route.useWmiRoute)
+        if (routeState().useWmiRoute)
             return wmiRoute(request, requestLength, response, capacity, responseLength);
         return driverRoute(code, std::span<const uint8_t>(request, requestLength),
                            std::span<uint8_t>(response, capacity), responseLength);

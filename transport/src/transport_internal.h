@@ -1,8 +1,11 @@
 #pragma once
 // Process-wide state of the transport library and its access log (not
-// exported). Callers must not issue two requests at once: the core library
-// serialises every request with its machine-wide mutex.
+// exported), all of it in TransportState. Callers must not issue two requests
+// at once: the core library serialises every request with its machine-wide
+// mutex.
+#include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "wmi_provider.h"
@@ -15,8 +18,29 @@ struct RouteState {
     int useWmiRoute = 0;
 };
 RouteState& routeState();
-// Forgets the route choice and the class object (tests only).
-void resetRouteState();
+
+// Capacity of the message functions' shared response buffer.
+constexpr uint32_t kWorkCapacity = 127;
+
+struct TransportState {
+    RouteState route;
+    // The instrumentation route: the class object of the last successful
+    // probe, the in-parameters of the current request shared by its steps,
+    // and the completion code of the last method call.
+    std::shared_ptr<wmi::ClassObject> classObject;
+    std::unique_ptr<wmi::Object> inParameters;
+    uint8_t lastCompletionCode = 0;
+    // The response of the last message function, overwritten by each call.
+    std::array<uint8_t, kWorkCapacity> workOutput{};
+    uint32_t workOutputLength = 0;
+    // The access log: on with its path, or off with an empty one.
+    bool accessLogEnabled = false;
+    std::string accessLogPath;
+};
+TransportState& transportState();
+// Forgets everything: the route choice, the class object, the last answers,
+// and reads the access log settings again (tests).
+void resetTransportState();
 
 // The completion code of the last instrumentation method call.
 uint8_t lastCompletionCode();

@@ -35,12 +35,6 @@ constexpr uint8_t kResponderAddress = 0x20;
 // The five 32-bit values that end the "Data" parameter, sent unchanged.
 constexpr uint32_t kDataTrailer[5] = {1, 10000000, 10000000, 5000000, 30};
 
-// The class object of the last successful probe and the in-parameters of the
-// current request, shared by the steps.
-std::shared_ptr<ClassObject> g_classObject;
-std::unique_ptr<Object> g_inParameters;
-uint8_t g_lastCompletionCode = 0;
-
 unsigned long hex(HRESULT hr) { return static_cast<unsigned long>(static_cast<uint32_t>(hr)); }
 
 Services* servicesOf(PorticoWmiServices** services)
@@ -50,15 +44,7 @@ Services* servicesOf(PorticoWmiServices** services)
 
 } // namespace
 
-uint8_t lastCompletionCode() { return g_lastCompletionCode; }
-
-void resetRouteState()
-{
-    routeState() = RouteState{};
-    g_classObject.reset();
-    g_inParameters.reset();
-    g_lastCompletionCode = 0;
-}
+uint8_t lastCompletionCode() { return transportState().lastCompletionCode; }
 
 // WMI object-path escaping of an instance name: the name split at every
 // backslash, empty pieces dropped, the pieces joined with two backslashes.
@@ -138,7 +124,7 @@ try {
             accessLog("[ERROR] GetObject() : %lx", hex(failed(hr) ? hr : kPointer));
             return -12;
         }
-        g_classObject = std::move(classObject);
+        transportState().classObject = std::move(classObject);
         *services = new PorticoWmiServices{std::move(connection)};
         return 0;
     } catch (...) {
@@ -188,23 +174,23 @@ CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t createParameter(const uint8_t* request, uint32_t requestLength)
 try {
-    g_inParameters.reset();
+    transportState().inParameters.reset();
     if (!request || requestLength < 2)
         return -17;
     try {
-        if (!g_classObject) {
+        if (!transportState().classObject) {
             accessLog("[ERROR] GetMethod() : %lx", hex(kPointer));
             return -16;
         }
-        HRESULT hr = g_classObject->getMethod(kMethodName, g_inParameters);
-        if (failed(hr) || !g_inParameters) {
+        HRESULT hr = transportState().classObject->getMethod(kMethodName, transportState().inParameters);
+        if (failed(hr) || !transportState().inParameters) {
             accessLog("[ERROR] GetMethod() : %lx", hex(failed(hr) ? hr : kPointer));
             return -16;
         }
         const uint32_t dataLength = requestLength - 2;
         const uint32_t padded = (dataLength + 3) / 4 * 4;
         const auto put = [](const char* name, const Value& value) {
-            HRESULT r = g_inParameters->put(name, value);
+            HRESULT r = transportState().inParameters->put(name, value);
             if (failed(r))
                 accessLog("[ERROR] CreateParameter Put() : %lx", hex(r));
             return r;
@@ -216,7 +202,7 @@ try {
             failed(put("Command", Value::makeUI1(request[1]))) ||
             failed(put("RequestDataSize", Value::makeI4(static_cast<int32_t>(dataLength)))))
             return -17;
-        hr = g_inParameters->put("DataSize", Value::makeI4(static_cast<int32_t>(padded + sizeof kDataTrailer)));
+        hr = transportState().inParameters->put("DataSize", Value::makeI4(static_cast<int32_t>(padded + sizeof kDataTrailer)));
         if (failed(hr))
             return hr;
         if (failed(put("Data", Value::makeBytes(dataParameter(request, requestLength)))))
@@ -233,12 +219,12 @@ CORVANE_EXPORT int32_t executionIpmiCommand(PorticoVariant** responseData, Porti
 try {
     Services* connection = servicesOf(services);
     if (!responseData || !connection || !path) {
-        g_inParameters.reset();
+        transportState().inParameters.reset();
         return -18;
     }
     *responseData = nullptr;
     try {
-        std::unique_ptr<Object> inParameters = std::move(g_inParameters);
+        std::unique_ptr<Object> inParameters = std::move(transportState().inParameters);
         std::unique_ptr<Object> outParameters;
         HRESULT hr = connection->execMethod(path, kMethodName, 0, inParameters.get(), outParameters);
         if (failed(hr) || !outParameters) {
@@ -253,7 +239,7 @@ try {
             accessLog("[ERROR] ExecMethod Get() : %lx", hex(failed(hr) ? hr : kTypeMismatch));
             return -19;
         }
-        g_lastCompletionCode = code.type == Value::Type::UI1 ? code.ui1 : static_cast<uint8_t>(code.i4);
+        transportState().lastCompletionCode = code.type == Value::Type::UI1 ? code.ui1 : static_cast<uint8_t>(code.i4);
         Value data;
         hr = outParameters->get("ResponseData", data);
         if (failed(hr) || data.type != Value::Type::ByteArray) {
@@ -275,7 +261,7 @@ try {
     if (!response || !responseLength)
         return 1;
     if (createParameter(request, requestLength) != 0) {
-        g_inParameters.reset();
+        transportState().inParameters.reset();
         return 1;
     }
     PorticoVariant* received = nullptr;
@@ -295,7 +281,7 @@ try {
     for (size_t i = 2; i < kept; ++i)
         response[i] = bytes[i - 2];
     if (capacity > 2)
-        response[2] = g_lastCompletionCode;
+        response[2] = transportState().lastCompletionCode;
     *responseLength = static_cast<uint32_t>(kept);
     return 0;
 }

@@ -12,3 +12,5 @@
 #include "corvane/battery.h"    // battery controller
 #include "corvane/bios.h"       // BIOS settings area
 #include "corvane/maintenance.h" // maintenance commands, management-agent account, user commands
+#include "corvane/backup.h"      // backup and restore engine
+#include "corvane/fru.h"         // FRU access and FRU backup

@@ -187,7 +187,13 @@ try {
     // block 1 took a byte (also when the basic settings failed half-way, at
     // their second byte) the changed bit tells the BIOS so.
     bool wrote = false;
-    int32_t result = bios::writeBasic(basic, wrote);
+    int32_t result = -1;
+    try {
+        result = bios::writeBasic(basic, wrote);
+    } catch (...) {
+        release_biosInProg(flags, wrote ? 1 : 0);
+        throw;
+    }
     const int32_t changed = wrote ? 1 : 0;
     if (result == 0) {
         result = set_biosSrlPort(serial);

@@ -7,7 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <cstdlib>
 #include <memory>
+#include <mutex>
+#include <string>
 
 #include "command/command_internal.h"
 #include "common/core_state.h"
@@ -34,26 +37,49 @@ constexpr uint8_t kBridgedSeqLun = 0xA8;
 // Message data.
 constexpr size_t kBridgedSeqLunIndex = 4;
 
+// The machine-wide IPMI mutex, opened once per process: opening its lock
+// file for every request cost more than the request itself on the kernel
+// driver. Threads of this process queue on `threads` first (one NamedMutex
+// object belongs to one thread at a time); processes queue on the lock file.
+// The lock file is opened again when CORVANE_LOCK_DIR names another folder.
+struct ProcessIpmiMutex {
+    std::recursive_mutex threads;
+    std::unique_ptr<host::NamedMutex> mutex;
+    std::string folderSetting;
+};
+
+ProcessIpmiMutex& processIpmiMutex()
+{
+    static ProcessIpmiMutex* const shared = new ProcessIpmiMutex;  // never destroyed: used until exit
+    return *shared;
+}
+
 // Holds the machine-wide IPMI mutex for its lifetime.
 class IpmiLock {
 public:
-    IpmiLock()
+    IpmiLock() : shared_(processIpmiMutex()), threads_(shared_.threads)
     {
-        mutex_ = host::NamedMutex::create(kIpmiMutexName);
-        if (mutex_ && mutex_->wait() != host::WaitResult::Acquired)
-            mutex_.reset();
+        const char* setting = std::getenv("CORVANE_LOCK_DIR");
+        const std::string folderSetting = setting ? setting : "";
+        if (!shared_.mutex || folderSetting != shared_.folderSetting) {
+            shared_.mutex = host::NamedMutex::create(kIpmiMutexName);
+            shared_.folderSetting = folderSetting;
+        }
+        held_ = shared_.mutex && shared_.mutex->wait() == host::WaitResult::Acquired;
     }
     ~IpmiLock()
     {
-        if (mutex_)
-            mutex_->release();
+        if (held_)
+            shared_.mutex->release();
     }
     IpmiLock(const IpmiLock&) = delete;
     IpmiLock& operator=(const IpmiLock&) = delete;
-    bool held() const { return mutex_ != nullptr; }
+    bool held() const { return held_; }
 
 private:
-    std::unique_ptr<host::NamedMutex> mutex_;
+    ProcessIpmiMutex& shared_;
+    std::lock_guard<std::recursive_mutex> threads_;
+    bool held_ = false;
 };
 
 uint32_t requestCode()

@@ -1,13 +1,23 @@
 // The core library's log: "%Y/%m/%d %H:%M:%S : function(line) : message"
-// lines appended to the file set by setLogFilePath, opened and closed per
-// line, rotated at 10000 lines to a copy with ".old" appended. Its state
+// lines appended to the file set by setLogFilePath, rotated at 10000 lines to
+// a copy with ".old" appended. The file stays open between lines (opening and
+// closing it per line cost more than a request to the kernel driver): each
+// line is one append write, so lines of several processes do not mix, and the
+// path is looked up for every line so that a log removed or replaced by
+// someone else is followed. Its state
 // (common/core_state.h) is read and written under logMutex(): lines may come
 // from the program's user-interface thread and its worker.
 //
 // Secrets never reach it: what a SecretScope marks is dumped as "**" and a
 // secret document piece as its length only; Set User Password always hides
 // its password bytes.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <ctime>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -17,7 +27,9 @@
 #include "common/core_state.h"
 #include "corvane/command.h"
 #include "host/boundary.h"
+#include "host/clock.h"
 #include "host/log.h"
+#include "host/unique_fd.h"
 
 namespace corvane {
 namespace {
@@ -37,6 +49,71 @@ size_t knownSecretFrom(const uint8_t* bytes, uint32_t length, int direction)
 {
     const bool password = direction == 0 && bytes && length > 4 && (bytes[0] >> 2) == 0x06 && bytes[1] == 0x47;
     return password ? 4 : SecretScope::kNothing;
+}
+
+// The open log file, under logMutex().
+struct OpenLog {
+    host::UniqueFd fd;
+    std::string path;  // what fd was opened for
+    dev_t device = 0;  // the file fd writes to
+    ino_t inode = 0;
+    std::time_t stampedAt = -1;
+    std::string stampText;
+
+    // True when fd is open on `wanted` and the path still names the file fd
+    // writes to (a log removed or replaced by someone else is followed).
+    bool current(const char* wanted) const
+    {
+        if (!fd || path != wanted)
+            return false;
+        struct stat byPath{};
+        return ::stat(wanted, &byPath) == 0 && byPath.st_dev == device && byPath.st_ino == inode;
+    }
+
+    bool reopen(const char* wanted, int extraFlags)
+    {
+        fd.reset(::open(wanted, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | extraFlags, 0666));
+        path = wanted;
+        struct stat opened{};
+        if (fd && ::fstat(fd.get(), &opened) != 0)
+            fd.reset();
+        device = opened.st_dev;
+        inode = opened.st_ino;
+        return static_cast<bool>(fd);
+    }
+
+    void append(const std::string& line)
+    {
+        size_t done = 0;
+        while (done < line.size()) {
+            const ssize_t n = ::write(fd.get(), line.data() + done, line.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                return;  // the log is best effort: a full disc loses the line
+            done += static_cast<size_t>(n);
+        }
+    }
+
+    // The time text of `now`, formatted once per second.
+    const std::string& stamp(std::time_t now)
+    {
+        if (now != stampedAt) {
+            stampText.clear();
+            try {
+                stampText = host::formatLocalTime("%Y/%m/%d %H:%M:%S", now);
+            } catch (...) {
+            }
+            stampedAt = now;
+        }
+        return stampText;
+    }
+};
+
+OpenLog& openLog()
+{
+    static OpenLog* const log = new OpenLog;  // never destroyed: lines may come until exit
+    return *log;
 }
 
 int backupLogLocked()
@@ -85,26 +162,25 @@ void writeLog(const char* function, int line, const char* message)
     std::lock_guard lock(logMutex());
     if (g_log_file_path[0] == '\0')
         return;
-    std::FILE* file = nullptr;
+    OpenLog& log = openLog();
+    const std::time_t now = host::clock().wallTime();
     if (g_log_line_count >= kRotateLines) {
         backupLogLocked();
-        file = std::fopen(g_log_file_path, "w");
         // A fresh file starts the count again, even when the copy failed.
-        if (file)
+        if (log.reopen(g_log_file_path, O_TRUNC))
             g_log_line_count = 0;
-    } else {
-        file = std::fopen(g_log_file_path, "a");
+    } else if (!log.current(g_log_file_path)) {
+        log.reopen(g_log_file_path, 0);
     }
-    if (!file)
+    if (!log.fd)
         return;
-    std::string time;
-    try {
-        time = host::formatLocalTime("%Y/%m/%d %H:%M:%S");
-    } catch (...) {
-    }
-    std::fprintf(file, "%s : %s(%d) : %.*s\n", time.c_str(), function ? function : "", line,
-                 static_cast<int>(kMaxMessage), message ? message : "");
-    std::fclose(file);
+    const std::string_view name = function ? function : "";
+    const std::string_view body = std::string_view(message ? message : "").substr(0, kMaxMessage);
+    std::string text;
+    text.reserve(log.stamp(now).size() + name.size() + body.size() + 24);
+    text.append(log.stamp(now)).append(" : ").append(name).append("(").append(std::to_string(line)).append(") : ");
+    text.append(body).append("\n");
+    log.append(text);
     ++g_log_line_count;
 }
 
@@ -121,20 +197,24 @@ void writeLogf(const char* function, int line, const char* format, ...)
 void putDataLog(const uint8_t* bytes, uint32_t length, int direction)
 {
     std::lock_guard lock(logMutex());
-    if (!g_data_log_enabled)
+    if (!g_data_log_enabled || g_log_file_path[0] == '\0')
         return;
+    static constexpr char kHex[] = "0123456789ABCDEF";
     std::string text = direction == 0 ? "    Input size  = " : "    Output size = ";
-    char piece[8];
-    std::snprintf(piece, sizeof piece, "%02X : ", length & 0xFFu);
-    text += piece;
+    text.reserve(text.size() + 5 + 3 * size_t{length});
+    const auto appendHex = [&text](uint8_t value) {
+        text += kHex[value >> 4];
+        text += kHex[value & 0x0F];
+        text += ' ';
+    };
+    appendHex(static_cast<uint8_t>(length & 0xFFu));
+    text += ": ";
     const size_t secretFrom = std::min(SecretScope::secretFrom(direction), knownSecretFrom(bytes, length, direction));
     for (uint32_t i = 0; bytes && i < length; ++i) {
-        if (i >= secretFrom) {
+        if (i >= secretFrom)
             text += "** ";
-            continue;
-        }
-        std::snprintf(piece, sizeof piece, "%02X ", bytes[i]);
-        text += piece;
+        else
+            appendHex(bytes[i]);
     }
     writeLog("putDataLog", __LINE__, text.c_str());
 }

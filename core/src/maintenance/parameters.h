@@ -58,7 +58,15 @@ int withSetInProgress(const Family& family, const char* caller, Body&& body)
     if (takeSetInProgress(family, caller, value) != 0) {
         return -1;
     }
-    const int result = body();
+    int result = -1;
+    try {
+        result = body();
+    } catch (...) {
+        // The flag is ours: released before the exception goes on to the
+        // boundary, or no other writer could take it until the BMC resets.
+        releaseSetInProgress(family, caller, value);
+        throw;
+    }
     if (releaseSetInProgress(family, caller, value) != 0) {
         return -1;
     }

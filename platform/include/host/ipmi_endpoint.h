@@ -215,6 +215,9 @@ public:
     // The kernel retries a bridged request on its own (by default five tries
     // a second apart, counted on a one-second tick) before it answers 0xC3.
     static constexpr uint32_t kBridgeAllowanceMs = 10000;
+    // Bridged requests are sent with one try of this long (no kernel
+    // retries): the command core tries again itself.
+    static constexpr unsigned kBridgeTryMs = 1000;
 
 private:
     Paths paths_;

@@ -4,6 +4,7 @@
 // ("%c"), " : " and the message are appended to
 // PathName + "/logs/BMC_Access.txt".
 #include <cstdarg>
+#include <ctime>
 #include <string>
 
 #include "host/export.h"
@@ -25,5 +26,7 @@ CORVANE_EXPORT void appendAccessLogLineV(const std::string& path, const char* fo
 
 // Formats the local time of the process clock with strftime.
 CORVANE_EXPORT std::string formatLocalTime(const char* format);
+// Formats `when` as local time with strftime.
+CORVANE_EXPORT std::string formatLocalTime(const char* format, std::time_t when);
 
 } // namespace host
