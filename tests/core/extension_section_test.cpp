@@ -170,10 +170,10 @@ TEST_F(ExtensionSection, PowerCappingRoundTripEchoesTheCurrentPower)
 
     // The BMC's reading moves on; the page's copy of it is not the setter's.
     setCapping("CURRENTPOWERVALUE", 415);
-    fill(record.currentPower, "1");
-    fill(record.paThreshold, "9000");
-    fill(record.pnThreshold, "850");
-    fill(record.correctionTime, "120");
+    put(record.currentPower, "1");
+    put(record.paThreshold, "9000");
+    put(record.pnThreshold, "850");
+    put(record.correctionTime, "120");
     record.flags[0] = 1;
     record.flags[1] = 0;
     bmc_->clearExchanges();
@@ -203,9 +203,9 @@ TEST_F(ExtensionSection, WithoutAlertModeThePagesAlertValuesAreIgnored)
     ASSERT_EQ(get_bmcPowerCapConfigPesca(&record), 0);
     EXPECT_EQ(record.flags[2], 0);
     record.flags[1] = 0;
-    fill(record.pnThreshold, "1");
-    fill(record.correctionTime, "x");  // not looked at
-    fill(record.paThreshold, "750");
+    put(record.pnThreshold, "1");
+    put(record.correctionTime, "x");  // not looked at
+    put(record.paThreshold, "750");
     ASSERT_EQ(set_bmcPowerCapConfigPesca(&record), 0);
     EXPECT_EQ(capping("ALERTMODE"), "0");
     EXPECT_EQ(capping("PNPOWERCAPVALUE"), "700");
@@ -238,12 +238,12 @@ TEST_F(ExtensionSection, PowerValuesWiderThanTheirFieldsAreKept)
 
     // A value entered in an empty field is written; one that is no number of
     // the field's digits is refused and nothing is sent.
-    fill(record.paThreshold, "9999");
+    put(record.paThreshold, "9999");
     ASSERT_EQ(set_bmcPowerCapConfigPesca(&record), 0);
     EXPECT_EQ(capping("PAPOWERCAPVALUE"), "9999");
     for (const char* text : {"12a", "-1", " 85"}) {
         PowerCapRecord bad = record;
-        fill(bad.pnThreshold, text);
+        put(bad.pnThreshold, text);
         bmc_->clearExchanges();
         EXPECT_EQ(set_bmcPowerCapConfigPesca(&bad), -1) << text;
         EXPECT_EQ(writesOf(SECTION_POWERCAPPING), 0u) << text;

@@ -37,13 +37,8 @@ MiscDefaults defaultsOf(const std::string& profile)
 TEST_P(MiscRoundTrip, BasicSectionAndPefRoundTrip)
 {
     const std::string profile = GetParam();
-    ASSERT_NO_FATAL_FAILURE(start(profile));
+    ASSERT_NO_FATAL_FAILURE(startWithModules(profile));
     const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-    if (dyad) {
-        int32_t module0 = -1;
-        int32_t module1 = -1;
-        checkBmcModules(&module0, &module1);
-    }
     const MiscDefaults expected = defaultsOf(profile);
 
     MiscRecord read{};
@@ -66,9 +61,9 @@ TEST_P(MiscRoundTrip, BasicSectionAndPefRoundTrip)
     edited.flags[3] = 1;
     edited.flags[4] = 0;
     edited.flags[5] = 1;
-    fill(edited.delayTime, "120");
+    put(edited.delayTime, "120");
     const std::string password = "n3w\"pa\\ss";  // a quote and a backslash to escape
-    fill(edited.password, password);
+    put(edited.password, password);
     bmc_->clearExchanges();
     ASSERT_EQ(set_bmcMisc(&edited), 0);
     EXPECT_EQ(writesOf(SECTION_BASICCONFIG), dyad ? 2u : 1u);
@@ -116,13 +111,8 @@ TEST_P(MiscRoundTrip, BasicSectionAndPefRoundTrip)
 TEST_P(MiscRoundTrip, OperationSectionRoundTrip)
 {
     const std::string profile = GetParam();
-    ASSERT_NO_FATAL_FAILURE(start(profile));
+    ASSERT_NO_FATAL_FAILURE(startWithModules(profile));
     const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-    if (dyad) {
-        int32_t module0 = -1;
-        int32_t module1 = -1;
-        checkBmcModules(&module0, &module1);
-    }
     const std::string emulation = held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEMEDIA", "EMULATIONMODE"});
 
     // As the settings program reads: one refresh for both pages.
@@ -141,15 +131,15 @@ TEST_P(MiscRoundTrip, OperationSectionRoundTrip)
     EXPECT_EQ(media.encryption, 1);
 
     OprtKvmRecord kvmEdited = kvm;
-    fill(kvmEdited.port, "6900");
-    fill(kvmEdited.encryptedPort, "16901");
+    put(kvmEdited.port, "6900");
+    put(kvmEdited.encryptedPort, "16901");
     kvmEdited.flags[0] = 1;
     kvmEdited.flags[1] = 1;
     kvmEdited.flags[2] = 0;
     kvmEdited.flags[3] = 2;
     OprtMdiaRecord mediaEdited = media;
-    fill(mediaEdited.port, "7120");
-    fill(mediaEdited.encryptedPort, "7124");
+    put(mediaEdited.port, "7120");
+    put(mediaEdited.encryptedPort, "7124");
     mediaEdited.encryption = 0;
     bmc_->clearExchanges();
     ASSERT_EQ(set_bmcOprtKvm(&kvmEdited, 0), 0);
@@ -183,13 +173,8 @@ TEST_P(MiscRoundTrip, OperationSectionRoundTrip)
 
 TEST_P(MiscRoundTrip, BootDeviceRoundTrip)
 {
-    ASSERT_NO_FATAL_FAILURE(start(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(startWithModules(GetParam()));
     const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-    if (dyad) {
-        int32_t module0 = -1;
-        int32_t module1 = -1;
-        checkBmcModules(&module0, &module1);
-    }
     for (int32_t index : {CORVANE_BOOT_PXE, CORVANE_BOOT_REMOTE_USB, CORVANE_BOOT_FD, CORVANE_BOOT_NO_CHANGE}) {
         ASSERT_EQ(set_bmcCtrl(&index), 0) << index;
         int32_t back = -1;
@@ -275,7 +260,7 @@ TEST_F(MiscSection, RandomDelayWritesZeroAndDisabledManagementClearsBothFlags)
     MiscRecord record{};
     ASSERT_EQ(get_bmcMisc(&record), 0);
     record.flags[5] = 0;
-    fill(record.delayTime, "300");
+    put(record.delayTime, "300");
     record.flags[1] = 1;
     ASSERT_EQ(set_bmcMisc(&record), 0);
     EXPECT_EQ(basicAt({"BASICCONFIG", "POWEROPTION", "DELAYTIME"}), "0");
@@ -285,7 +270,7 @@ TEST_F(MiscSection, RandomDelayWritesZeroAndDisabledManagementClearsBothFlags)
     ASSERT_EQ(get_bmcMisc(&record), 0);
     EXPECT_EQ(record.flags[5], 0);
     record.flags[5] = 1;
-    fill(record.delayTime, "300");
+    put(record.delayTime, "300");
     record.flags[1] = 0;
     ASSERT_EQ(set_bmcMisc(&record), 0);
     EXPECT_EQ(basicAt({"BASICCONFIG", "POWEROPTION", "DELAYTIME"}), "300");
@@ -295,7 +280,7 @@ TEST_F(MiscSection, RandomDelayWritesZeroAndDisabledManagementClearsBothFlags)
     // A delay that is no number is refused before anything is sent.
     for (const char* text : {"30x", "", "-5", " 30"}) {
         SCOPED_TRACE(text);
-        fill(record.delayTime, text);
+        put(record.delayTime, text);
         bmc_->clearExchanges();
         EXPECT_EQ(set_bmcMisc(&record), -1);
         EXPECT_EQ(writesOf(SECTION_BASICCONFIG), 0u);
@@ -316,7 +301,7 @@ TEST_F(MiscSection, DelayWiderThanItsFieldIsKept)
     EXPECT_EQ(basicAt({"BASICCONFIG", "POWEROPTION", "DELAYTIME"}), "1000");
 
     // A delay entered in the empty field is written.
-    fill(record.delayTime, "600");
+    put(record.delayTime, "600");
     ASSERT_EQ(set_bmcMisc(&record), 0);
     EXPECT_EQ(basicAt({"BASICCONFIG", "POWEROPTION", "DELAYTIME"}), "600");
 }
@@ -340,7 +325,7 @@ TEST_F(MiscSection, ManagementPasswordIsBoundedAndKeptWholeUnlessChanged)
     }
     MiscRecord record{};
     ASSERT_EQ(get_bmcMisc(&record), 0);
-    fill(record.password, "Short-0ne");
+    put(record.password, "Short-0ne");
     ASSERT_EQ(set_bmcMisc(&record), 0);
     EXPECT_EQ(basicAt({"BASICCONFIG", "MANAGEMENT", "PASSWORD"}), "Short-0ne");
 
@@ -504,14 +489,14 @@ TEST_F(MiscSection, PortsWiderThanTheirFieldsAreKeptAndBadPortsRefused)
     EXPECT_EQ(held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEKVM", "PORT"}), "123456");
 
     // A changed port that is no number changes nothing and sends nothing.
-    fill(kvm.port, "5900");
-    fill(kvm.encryptedPort, "59o1");
+    put(kvm.port, "5900");
+    put(kvm.encryptedPort, "59o1");
     EXPECT_EQ(set_bmcOprtKvm(&kvm, 0), -1);
-    fill(media.port, "");
+    put(media.port, "");
     bmc_->clearExchanges();
     EXPECT_EQ(set_bmcOprtMdia(&media), -1);
     EXPECT_EQ(writesOf(SECTION_OPERATIONCONFIG), 0u);
-    fill(media.port, "5120");
+    put(media.port, "5120");
     ASSERT_EQ(set_bmcOprtMdia(&media), 0);
     EXPECT_EQ(held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEKVM", "PORT"}), "123456");
     EXPECT_EQ(held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEKVM", "PORTENC"}), "5901");
@@ -524,10 +509,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(SettingsFixture::SetUp());
-        ASSERT_NO_FATAL_FAILURE(start("dyad"));
-        int32_t module0 = -1;
-        int32_t module1 = -1;
-        checkBmcModules(&module0, &module1);
+        ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
     }
 };
 

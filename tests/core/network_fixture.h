@@ -6,11 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 
@@ -91,6 +93,18 @@ protected:
         setNetworkKind(CORVANE_NETWORK_LAN);
     }
 
+    // start, and on the two-module series both modules probed (as the
+    // settings program does first).
+    void startWithModules(const std::string& profile)
+    {
+        ASSERT_NO_FATAL_FAILURE(start(profile));
+        if (getDeviceKind() == CORVANE_KIND_DYAD) {
+            int32_t module0 = -1;
+            int32_t module1 = -1;
+            checkBmcModules(&module0, &module1);
+        }
+    }
+
     Json parsed(uint8_t section = CORVANE_NETWORK_LAN, sim::Module module = sim::Module::Default) const
     {
         return Json(json_tokener_parse(bmc_->document(section, module).c_str()));
@@ -130,6 +144,48 @@ protected:
         return text;
     }
     Json writtenJson() const { return Json(json_tokener_parse(writtenText().c_str())); }
+
+    // Every request of this netfn and command (and first data byte) answered
+    // with `completionCode` alone: 0xCC refuses it, 0x80 says another writer
+    // holds the section.
+    static sim::Fault refuse(uint8_t netfn, uint8_t command, std::optional<uint8_t> phase = std::nullopt,
+                             uint8_t completionCode = 0xCC)
+    {
+        sim::Fault f;
+        f.netfn = netfn;
+        f.command = command;
+        f.phase = phase;
+        f.completionCode = completionCode;
+        f.times = -1;
+        return f;
+    }
+
+    // Write transfers (0x3E/0x34 starts) since the last clearExchanges: of
+    // one section, or of any.
+    size_t writesOf(std::optional<uint8_t> section = std::nullopt) const
+    {
+        size_t count = 0;
+        for (const auto& exchange : bmc_->exchanges()) {
+            const auto& r = exchange.request;
+            if (r.size() >= 4 && r[0] == 0xF8 && r[1] == 0x34 && r[2] == 0 && (!section || r[3] == *section)) {
+                ++count;
+            }
+        }
+        return count;
+    }
+    // Requests of any transfer (read or write) of a section.
+    size_t transfersOf(uint8_t section) const
+    {
+        size_t count = 0;
+        for (const auto& exchange : bmc_->exchanges()) {
+            const auto& r = exchange.request;
+            if (r.size() >= 4 && r[0] == 0xF8 && (r[1] == 0x34 || r[1] == 0x35) && r[2] == 0 &&
+                r[3] == section) {
+                ++count;
+            }
+        }
+        return count;
+    }
 };
 
 } // namespace nettest
@@ -167,11 +223,14 @@ inline void writeAll(const NetworkRecords& records)
     ASSERT_EQ(set_bmcNetSrvc(&records.service, 1), 0);
 }
 
+// A text put into a record field as a page would: terminated, the rest of
+// the field cleared.
 template <size_t N>
 void put(char (&field)[N], const std::string& text)
 {
     ASSERT_LT(text.size(), N);
-    std::snprintf(field, N, "%s", text.c_str());
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), text.size());
 }
 
 // Changes every editable field; `tag` makes the texts of one run unique.

@@ -6,11 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "json_leaves.h"
+#include "document_sweep.h"
 #include "network_fixture.h"
 
 namespace nettest {
 namespace {
+
+// The sweep helpers (document_sweep.h).
+using namespace coretest;
 
 // Members whose page shows a choice of a fixed list: a value outside the list
 // is replaced by the page's choice.
@@ -25,56 +28,36 @@ TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrit
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
     const std::string original = bmc_->document(CORVANE_NETWORK_LAN);
-    std::vector<std::vector<std::string>> leaves;
-    {
-        Json root(json_tokener_parse(original.c_str()));
-        ASSERT_TRUE(root);
-        std::vector<std::string> path;
-        collectLeaves(root.get(), path, leaves);
-    }
+    const Json originalRoot(json_tokener_parse(original.c_str()));
+    ASSERT_TRUE(originalRoot);
+    const std::vector<JsonPath> leaves = leavesOf(originalRoot.get());
     ASSERT_FALSE(leaves.empty());
 
     const std::string longText(3000, 'Q');
-    const Json originalRoot(json_tokener_parse(original.c_str()));
-    for (const auto& leaf : leaves) {
-        for (int variant = 0; variant < 3; ++variant) {
-            Json root(json_tokener_parse(original.c_str()));
-            json_object* replacement = variant == 0   ? json_object_new_string(longText.c_str())
-                                       : variant == 1 ? json_object_new_array()
-                                                      : json_object_new_int64(-2147483649LL);
-            replaceLeaf(root.get(), leaf, replacement);
-            bmc_->setDocument(CORVANE_NETWORK_LAN, json_object_to_json_string(root.get()));
+    sweepWrongValues(original, leaves, longText, [&](const JsonPath& leaf, int kind, const std::string& document) {
+        bmc_->setDocument(CORVANE_NETWORK_LAN, document);
 
-            NetworkRecords records;
-            if (get_bmcNetProp(&records.prop, 1) != 0)
-                continue;  // refused: fine, as long as nothing overran
-            if (is_Ipv6() == 1)
-                get_bmcNetIPv6Prop(&records.ipv6, 0);
-            get_bmcNetTmset(&records.time, 0);
-            get_bmcNetSrvc(&records.service, 0);
-            // Back through the pages unchanged, as the settings program does.
-            const bool taken = set_bmcNetProp(&records.prop, 0) == 0 &&
-                               (is_Ipv6() != 1 || set_bmcNetIPv6Prop(&records.ipv6, 0) == 0) &&
-                               set_bmcNetTmset(&records.time, 0) == 0 && set_bmcNetSrvc(&records.service, 0) == 0;
-            bmc_->clearExchanges();
-            if (set_bmcNetwork() != 0)
-                continue;
-            Json written = writtenJson();
-            EXPECT_TRUE(written) << "leaf " << leaf.back() << " variant " << variant << ": "
-                                 << writtenText().substr(0, 200);
-            json_object* back = memberAt(written.get(), leaf);
-            if (!taken || back == nullptr || isChoice(leaf.back()))
-                continue;  // not written (read-only, or not in this layout)
-            // What the BMC held goes back as it was, never cut or clamped.
-            json_object* before = memberAt(originalRoot.get(), leaf);
-            if (variant == 0 && json_object_is_type(before, json_type_string)) {
-                EXPECT_EQ(json_object_get_string(back), longText) << "leaf " << leaf.back();
-            }
-            if (variant == 2 && json_object_is_type(before, json_type_int)) {
-                EXPECT_EQ(json_object_get_int64(back), -2147483649LL) << "leaf " << leaf.back();
-            }
-        }
-    }
+        NetworkRecords records;
+        if (get_bmcNetProp(&records.prop, 1) != 0)
+            return;  // refused: fine, as long as nothing overran
+        if (is_Ipv6() == 1)
+            get_bmcNetIPv6Prop(&records.ipv6, 0);
+        get_bmcNetTmset(&records.time, 0);
+        get_bmcNetSrvc(&records.service, 0);
+        // Back through the pages unchanged, as the settings program does.
+        const bool taken = set_bmcNetProp(&records.prop, 0) == 0 &&
+                           (is_Ipv6() != 1 || set_bmcNetIPv6Prop(&records.ipv6, 0) == 0) &&
+                           set_bmcNetTmset(&records.time, 0) == 0 && set_bmcNetSrvc(&records.service, 0) == 0;
+        bmc_->clearExchanges();
+        if (set_bmcNetwork() != 0)
+            return;
+        Json written = writtenJson();
+        EXPECT_TRUE(written) << "leaf " << leaf.back() << " kind " << kind << ": " << writtenText().substr(0, 200);
+        json_object* back = memberAt(written.get(), leaf);
+        if (!taken || back == nullptr || isChoice(leaf.back()))
+            return;  // not written (read-only, or not in this layout)
+        expectWrittenAsHeld(memberAt(originalRoot.get(), leaf), back, kind, longText, leaf.back());
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, NetworkRobustness, ::testing::Values("standard", "dyad", "pesca"));

@@ -17,6 +17,7 @@ namespace settingstest {
 
 using nettest::at;
 using nettest::Json;
+using nettest::put;
 using nettest::textAt;
 
 class SettingsFixture : public nettest::NetworkFixture {
@@ -34,48 +35,9 @@ protected:
         bmc_->withModuleState(module, [&](sim::ModuleState& s) { fn(s.ext<State>()); });
     }
 
-    // Every request of this netfn and command (and first data byte) refused
-    // with 0xCC.
-    static sim::Fault refuse(uint8_t netfn, uint8_t command, std::optional<uint8_t> phase = std::nullopt)
-    {
-        sim::Fault f;
-        f.netfn = netfn;
-        f.command = command;
-        f.phase = phase;
-        f.completionCode = 0xCC;
-        f.times = -1;
-        return f;
-    }
-
     bool pefHeld(sim::Module module = sim::Module::Default)
     {
         return state<sim::PefState>(module).setInProgress.held(clock_->nowMs());
-    }
-
-    // Write transfers (0x3E/0x34 start) of a section since the last clearExchanges.
-    size_t writesOf(uint8_t section) const
-    {
-        size_t count = 0;
-        for (const auto& exchange : bmc_->exchanges()) {
-            const auto& r = exchange.request;
-            if (r.size() >= 4 && r[0] == 0xF8 && r[1] == 0x34 && r[2] == 0 && r[3] == section) {
-                ++count;
-            }
-        }
-        return count;
-    }
-    // Requests of any transfer (read or write) of a section.
-    size_t transfersOf(uint8_t section) const
-    {
-        size_t count = 0;
-        for (const auto& exchange : bmc_->exchanges()) {
-            const auto& r = exchange.request;
-            if (r.size() >= 4 && r[0] == 0xF8 && (r[1] == 0x34 || r[1] == 0x35) && r[2] == 0 &&
-                r[3] == section) {
-                ++count;
-            }
-        }
-        return count;
     }
 
     // The member at a path of the document the BMC holds for a section.
@@ -92,12 +54,5 @@ protected:
              module);
     }
 };
-
-template <size_t N>
-void fill(char (&field)[N], const std::string& text)
-{
-    ASSERT_LT(text.size(), N);
-    std::snprintf(field, N, "%s", text.c_str());
-}
 
 } // namespace settingstest

@@ -8,15 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "json_leaves.h"
+#include "document_sweep.h"
 #include "settings_fixture.h"
 
 namespace settingstest {
 namespace {
 
-using nettest::collectLeaves;
-using nettest::memberAt;
-using nettest::replaceLeaf;
+// The sweep helpers (document_sweep.h).
+using namespace coretest;
 
 // Reads a section through its pages and writes it back through them, as the
 // settings program does; false when the read was refused.
@@ -104,40 +103,27 @@ TEST_P(SettingsRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWri
     const std::string original = bmc_->document(trip.section);
     const Json originalRoot(json_tokener_parse(original.c_str()));
     ASSERT_TRUE(originalRoot);
-    std::vector<std::vector<std::string>> leaves;
-    std::vector<std::string> path;
-    collectLeaves(originalRoot.get(), path, leaves);
+    const std::vector<JsonPath> leaves = leavesOf(originalRoot.get());
     ASSERT_FALSE(leaves.empty());
 
     const std::string longText(3000, 'Q');
-    for (const auto& leaf : leaves) {
-        for (int variant = 0; variant < 3; ++variant) {
-            SCOPED_TRACE("leaf " + leaf.back() + " variant " + std::to_string(variant));
-            Json root(json_tokener_parse(original.c_str()));
-            json_object* replacement = variant == 0   ? json_object_new_string(longText.c_str())
-                                       : variant == 1 ? json_object_new_array()
-                                                      : json_object_new_int64(-2147483649LL);
-            replaceLeaf(root.get(), leaf, replacement);
-            bmc_->setDocument(trip.section, json_object_to_json_string(root.get()));
-            bmc_->clearExchanges();
-            if (!trip.trip()) {
-                continue;  // refused: fine, as long as nothing overran
-            }
-            Json written = writtenJson();
-            ASSERT_TRUE(written) << writtenText().substr(0, 200);
-            json_object* back = memberAt(written.get(), leaf);
-            json_object* before = memberAt(originalRoot.get(), leaf);
-            if (back == nullptr) {
-                continue;  // not written (the slots other than NEXT)
-            }
-            if (variant == 0 && kKeptTexts.count(leaf.back()) != 0) {
-                EXPECT_EQ(json_object_get_string(back), longText);
-            }
-            if (variant == 2 && json_object_is_type(before, json_type_int) && kKeptNumbers.count(leaf.back()) != 0) {
-                EXPECT_EQ(json_object_get_int64(back), -2147483649LL);
-            }
+    sweepWrongValues(original, leaves, longText, [&](const JsonPath& leaf, int kind, const std::string& document) {
+        SCOPED_TRACE("leaf " + leaf.back() + " kind " + std::to_string(kind));
+        bmc_->setDocument(trip.section, document);
+        bmc_->clearExchanges();
+        if (!trip.trip()) {
+            return;  // refused: fine, as long as nothing overran
         }
-    }
+        Json written = writtenJson();
+        ASSERT_TRUE(written) << writtenText().substr(0, 200);
+        json_object* back = memberAt(written.get(), leaf);
+        if (back == nullptr) {
+            return;  // not written (the slots other than NEXT)
+        }
+        if (kKeptTexts.count(leaf.back()) != 0 || kKeptNumbers.count(leaf.back()) != 0) {
+            expectWrittenAsHeld(memberAt(originalRoot.get(), leaf), back, kind, longText, leaf.back());
+        }
+    });
     if (trip.section == SECTION_BASICCONFIG) {
         // The only text of the basic section that goes back as it is is the
         // password: it never reaches the log.

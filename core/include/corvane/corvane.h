@@ -5,6 +5,7 @@
 #include "corvane/identity.h"   // device kind and platform flags
 #include "corvane/transfer.h"   // configuration transfer and notices
 #include "corvane/network.h"    // network section
+#include "corvane/user_account.h" // user account section: users, LDAP, Active Directory
 #include "corvane/misc.h"       // basic and operation sections, boot device (misc, operation, control pages)
 #include "corvane/extension.h"  // Pesca extended functionality and power capping sections
 #include "corvane/host.h"       // host settings: registry, watchdog, admin, single instance
@@ -14,3 +15,4 @@
 #include "corvane/maintenance.h" // maintenance commands, management-agent account, user commands
 #include "corvane/backup.h"      // backup and restore engine
 #include "corvane/fru.h"         // FRU access and FRU backup
+#include "corvane/input_checks.h" // input checks of the settings pages

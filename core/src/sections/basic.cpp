@@ -15,7 +15,7 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "sections/misc_internal.h"
-#include "sections/page_fields.h"
+#include "sections/section_fields.h"
 #include "sections/section_document.h"
 #include "transfer/json_internal.h"
 
@@ -42,11 +42,6 @@ enum MiscFlag { kPef, kManagement, kRedirection, kSelFull, kAcLink, kRandomDelay
 
 constexpr const char* kSelFullTexts[] = {"STOP", "CLEAR", "OVERWRITE"};
 constexpr const char* kAcLinkTexts[] = {"POWEROFF", "LASTSTATE", "POWERON"};
-
-json_object* member(json_object* parent, const char* key)
-{
-    return parent == nullptr ? nullptr : object_get(parent, key);
-}
 
 bool readSection(Section<BasicSection>& holder, json_object* root, BasicSection& s)
 {
@@ -149,7 +144,8 @@ try {
     Section<BasicSection>& holder = basicHolder();
     BasicSection& s = holder.startRead();
     json_object* root = nullptr;
-    const int32_t read = fetchSection(holder, SECTION_BASICCONFIG, "misc", SECTION_BASICCONFIG, __func__, root);
+    const int32_t read =
+        fetchSection(holder, SECTION_BASICCONFIG, "misc", SECTION_BASICCONFIG, __func__, __LINE__, root);
     if (read != 0) {
         return read;
     }
@@ -167,9 +163,9 @@ try {
     flags[kRandomDelay] = support == 0 ? CORVANE_MISC_NOT_OFFERED : s.delayTime != 0 ? 1 : 0;
     flags[kMinimumDelay] = minimum;
 
-    const std::string_view full = fieldText(s.fullBehavior, sizeof s.fullBehavior);
+    const std::string_view full = textOf(s.fullBehavior, sizeof s.fullBehavior);
     flags[kSelFull] = full == "OVERWRITE" ? 2 : full == "CLEAR" ? 1 : 0;
-    const std::string_view acLink = fieldText(s.acLink, sizeof s.acLink);
+    const std::string_view acLink = textOf(s.acLink, sizeof s.acLink);
     flags[kAcLink] = acLink == "POWEROFF" ? 0 : acLink == "POWERON" ? 2 : 1;
     if (!showDecimal(record->delayTime, s.delayTime)) {
         CORE_LOG("DELAYTIME %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
@@ -177,7 +173,7 @@ try {
     }
     flags[kManagement] = s.managementValid == 1 ? 0 : 1;
     flags[kRedirection] = s.redirValid == 1 ? 0 : 1;
-    showText(record->password, s.password);
+    copyField(record->password, s.password);
 
     const int32_t pef = getPEF_Enable();
     if (pef == -1) {
@@ -241,16 +237,16 @@ try {
     }
     const bool built =
         document.appendLogged(__func__, __LINE__,
-                              formatPiece(" { \"BASICCONFIG\" : { \"SEL\" : { \"FULLBEHAVIOR\" : \"%s\" }  ,",
+                              format(" { \"BASICCONFIG\" : { \"SEL\" : { \"FULLBEHAVIOR\" : \"%s\" }  ,",
                                           jsonEscape(holder.text(s.fullBehavior)).c_str())) &&
         document.appendLogged(
             __func__, __LINE__,
-            formatPiece(" \"ACCESSLOG\" : { \"CONTROL\" : %s , \"HTTP\" : %s , \"HTTPS\" : %s , \"TELNET\" : %s , "
+            format(" \"ACCESSLOG\" : { \"CONTROL\" : %s , \"HTTP\" : %s , \"HTTPS\" : %s , \"TELNET\" : %s , "
                         "\"SSH\" : %s }  ,",
                         jsonBool(s.logControl), jsonBool(s.logHttp), jsonBool(s.logHttps), jsonBool(s.logTelnet),
                         jsonBool(s.logSsh))) &&
         document.appendLogged(__func__, __LINE__,
-                              formatPiece(" \"POWEROPTION\" : { \"ACLINK\" : \"%s\" , \"DELAYTIME\" : %s }  ,",
+                              format(" \"POWEROPTION\" : { \"ACLINK\" : \"%s\" , \"DELAYTIME\" : %s }  ,",
                                           jsonEscape(holder.text(s.acLink)).c_str(),
                                           holder.number(s.delayTime).c_str())) &&
         [&] {
@@ -258,7 +254,7 @@ try {
             SecretScope secret;
             return document.appendLogged(
                 __func__, __LINE__,
-                formatPiece(" \"MANAGEMENT\" : { \"VALID\" : %s , \"PASSWORD\" : \"%s\" , \"RCVALID\" : %s , "
+                format(" \"MANAGEMENT\" : { \"VALID\" : %s , \"PASSWORD\" : \"%s\" , \"RCVALID\" : %s , "
                             "\"REDIRVALID\" : %s } } }",
                             jsonBool(s.managementValid), jsonEscape(holder.text(s.password)).c_str(),
                             jsonBool(s.rcValid), jsonBool(s.redirValid)));
@@ -267,18 +263,8 @@ try {
         return -1;
     }
 
-    const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
     const uint8_t pefEnable = flags[kPef] != 0 ? 0 : 1;
-    const int32_t result = runOnModules([&]() -> int {
-        const int32_t sent = setBmcBackupData(SECTION_BASICCONFIG, document.text());
-        if (sent != 0) {
-            if (dyad) {
-                CORE_LOG("setBmcBackupData error(%d)", targetBmcModule());
-            } else {
-                CORE_LOG("setBmcBackupData error");
-            }
-            return sent;
-        }
+    return sendSection(SECTION_BASICCONFIG, document, "setBmcBackupData", NOTICE_BASIC, __func__, __LINE__, [&] {
         // PEF belongs to the same page: a BMC that did not take it did not
         // take what the page asked for.
         if (setPEF_Enable(pefEnable) != 0) {
@@ -287,10 +273,6 @@ try {
         }
         return 0;
     });
-    if (dyad) {
-        setCorvaneFlag(NOTICE_BASIC);
-    }
-    return result;
 }
 CORVANE_BOUNDARY(-1)
 

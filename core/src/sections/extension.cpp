@@ -112,7 +112,7 @@ try {
     }
     json_object* root = nullptr;
     const int32_t read = fetchSection(holder, SECTION_EXTENDEDCONFIG_NEXT, "extension",
-                                      SECTION_EXTENDEDCONFIG_NEXT, __func__, root);
+                                      SECTION_EXTENDEDCONFIG_NEXT, __func__, __LINE__, root);
     if (read != 0) {
         return read;
     }
@@ -147,7 +147,7 @@ try {
     }
     std::string piece = " { \"EXTENDEDCONFIG_NEXT\" : {";
     for (int key = 0; key < kExtensionKeys; ++key) {
-        piece += formatPiece("%s \"%s\" : %s", key == 0 ? "" : " ,", kExtensionKeyNames[key],
+        piece += format("%s \"%s\" : %s", key == 0 ? "" : " ,", kExtensionKeyNames[key],
                              holder.number(next[key]).c_str());
     }
     piece += " } }";

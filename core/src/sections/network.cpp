@@ -18,6 +18,7 @@
 #include "transfer/json_internal.h"
 #include "sections/network_internal.h"
 #include "sections/section_document.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 
@@ -65,25 +66,11 @@ constexpr const char* kDefaultConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10M
 
 constexpr int kSectionLan = 2;
 
-
-template <size_t N>
-void copyName(char (&field)[N], const char* text)
-{
-    const size_t length = strnlen(text, N - 1);
-    std::memcpy(field, text, length);
-    field[length] = '\0';
-}
-
-json_object* member(json_object* parent, const char* key)
-{
-    return parent == nullptr ? nullptr : object_get(parent, key);
-}
-
 void useDefaultConTypes(NetworkSection& section)
 {
     section = NetworkSection{};
     for (size_t i = 0; i < std::size(kDefaultConTypes); ++i) {
-        copyName(section.conTypeList[i], kDefaultConTypes[i]);
+        putText(section.conTypeList[i], kDefaultConTypes[i]);
     }
 }
 
@@ -144,7 +131,7 @@ try {
 
         json_object* root = nullptr;
         const int32_t read = fetchSection(holder, static_cast<uint8_t>(getNetworkKind()), "network",
-                                          kSectionLan, __func__, root);
+                                          kSectionLan, __func__, __LINE__, root);
         if (read != 0) {
             return read;
         }
@@ -277,9 +264,9 @@ try {
         }
         // Each piece is logged and appended on its own.
         std::vector<std::string> pieces;
-        pieces.push_back(formatPiece("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
+        pieces.push_back(format("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
                                 jsonBool(s.sharedLan)));
-        pieces.push_back(formatPiece(
+        pieces.push_back(format(
             "\"BASIC\" : { \"DHCP\" : %s , \"IPADDR\" : \"%s\" , \"SUBNETMASK\" : \"%s\" , "
             "\"GATEWAYADDR\" : \"%s\" , \"DNSADDR\" : \"%s\" , \"HOSTNAME\" : \"%s\" , "
             "\"DOMAINNAME\" : \"%s\" , \"DDNS\" : %s , \"MACADDR\" : \"%s\" , \"CONTYPE\" : \"%s\"",
@@ -287,11 +274,11 @@ try {
             QTEXT(s.dnsServer), QTEXT(s.hostName), QTEXT(s.domainName), jsonBool(s.ddns),
             QTEXT(s.macAddress), QTEXT(s.conType)));
         if (networkHasGuid()) {
-            pieces.push_back(formatPiece(" , \"GUID\" : \"%s\"", QTEXT(s.guid)));
+            pieces.push_back(format(" , \"GUID\" : \"%s\"", QTEXT(s.guid)));
         }
         pieces.push_back(" } , ");
         if (is_Ipv6() == 1) {
-            pieces.push_back(formatPiece(
+            pieces.push_back(format(
                 "\"IPV6\" : { \"VALID\" : %s , \"ADVERTISE\" : %s ,  \"STATICADDR\" : \"%s\" , "
                 "\"PREFIXLEN\" : \"%s\" ,  \"GATEWAYADDR\" : \"%s\" , \"LINKLOCALADDR\" : \"%s\" ,  "
                 "\"GLOBALADDR\" : \"%s\"",
@@ -299,24 +286,23 @@ try {
                 QTEXT(s.ipv6PrefixLength), QTEXT(s.ipv6Gateway), QTEXT(s.ipv6LinkLocal),
                 QTEXT(s.ipv6Global)));
             if (s.ipv6DnsPresent == 1) {
-                pieces.push_back(formatPiece(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns)));
+                pieces.push_back(format(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns)));
             }
             pieces.push_back(" } , ");
         }
-        pieces.push_back(formatPiece("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
+        pieces.push_back(format("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
                                 QTEXT(s.filterType), QTEXT(s.filterList)));
-        pieces.push_back(formatPiece(
+        pieces.push_back(format(
             "\"TIME\" : { \"NTP\" : { \"VALID\" : %s , \"NTPADDR\" : \"%s\" , \"TIMEZONE\" : \"%s\" , "
             "\"INTERVAL\" : \"%s\" } } } , ",
             jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval)));
-        pieces.push_back(formatPiece(
+        pieces.push_back(format(
             "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : %s , \"PORT\" : %s }  , \"HTTPS\" : { \"VALID\" : %s , "
             "\"PORT\" : %s } , \"SSH\" : { \"VALID\" : %s , \"PORT\" : %s } } } }",
             jsonBool(s.httpValid), holder.number(s.httpPort).c_str(), jsonBool(s.httpsValid),
             holder.number(s.httpsPort).c_str(), jsonBool(s.sshValid), holder.number(s.sshPort).c_str()));
         for (const std::string& piece : pieces) {
-            CORE_LOG("%s", piece.c_str());
-            if (!document.append(piece)) {
+            if (!document.appendLogged(__func__, __LINE__, piece)) {
                 return -1;
             }
         }

@@ -15,7 +15,7 @@
 #include "corvane/network.h"
 #include "host/boundary.h"
 #include "sections/network_internal.h"
-#include "sections/page_fields.h"
+#include "sections/section_fields.h"
 
 namespace corvane {
 namespace {
@@ -34,39 +34,6 @@ std::span<const char* const> pageConTypes()
 }
 
 constexpr const char* kIntervals[] = {"HOUR", "DAY", "WEEK", "MONTH"};
-
-// The text of a field of `width` bytes that may lack its NUL.
-std::string_view textOf(const char* field, size_t width)
-{
-    return std::string_view(field, strnlen(field, width));
-}
-
-// Copies a text (bounded by its source width) into a field: cut to the
-// field's width - 1 and terminated.
-template <size_t N, size_t M>
-void copyField(char (&to)[N], const char (&from)[M])
-{
-    const std::string_view text = textOf(from, M);
-    const size_t length = std::min(text.size(), N - 1);
-    std::memcpy(to, text.data(), length);
-    to[length] = '\0';
-}
-
-// Copies a NUL-terminated text (a table entry) into a field, cut to the
-// field's width - 1.
-template <size_t N>
-void copyName(char (&to)[N], const char* from)
-{
-    const size_t length = strnlen(from, N - 1);
-    std::memcpy(to, from, length);
-    to[length] = '\0';
-}
-
-template <size_t N>
-bool fieldEquals(const char (&field)[N], std::string_view text)
-{
-    return textOf(field, N) == text;
-}
 
 const ConTypeRow* conTypeRow(std::string_view keyword)
 {
@@ -112,7 +79,7 @@ constexpr size_t kPortWidth = sizeof(BmcNetSrvc::httpPort);
 // shown empty rather than cut into a different, valid-looking port).
 std::string portText(int32_t port)
 {
-    return fittingDecimal(port, kPortWidth);
+    return numberText(port, kPortWidth);
 }
 
 // A port text of a page record: decimal, as atoi reads it (0 when none).
@@ -128,12 +95,10 @@ int32_t portOf(const char (&text)[kPortWidth])
 // BMC's own number.
 void showPort(char (&text)[kPortWidth], const int32_t& port, const char* service)
 {
-    const std::string shown = portText(port);
-    if (shown.empty()) {
+    if (!showDecimal(text, port)) {
         CORE_LOG("%s port %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
                  service, networkHolder().number(port).c_str(), kPortWidth - 1);
     }
-    std::memcpy(text, shown.c_str(), shown.size() + 1);
 }
 
 // Takes a page's port text back: a text still showing what the getter showed
@@ -191,8 +156,8 @@ try {
                 if (!inBmcList(s, row.keyword)) {
                     continue;
                 }
-                copyName(prop->conTypes[entries].display, row.display);
-                copyName(prop->conTypes[entries].keyword, row.keyword);
+                putText(prop->conTypes[entries].display, row.display);
+                putText(prop->conTypes[entries].keyword, row.keyword);
                 if (fieldEquals(s.conType, row.keyword)) {
                     prop->conTypeIndex = entries;
                 }
@@ -202,7 +167,7 @@ try {
             // Shared LAN: the current setting is the only choice.
             const ConTypeRow* row = conTypeRow(textOf(s.conType, sizeof s.conType));
             copyField(prop->conTypes[0].keyword, s.conType);
-            copyName(prop->conTypes[0].display, row != nullptr ? row->display : " ");
+            putText(prop->conTypes[0].display, row != nullptr ? row->display : " ");
         }
 
         prop->defaultStaticIp = s.defaultIpv4Dhcp == 1 ? 0 : 1;
@@ -269,7 +234,7 @@ try {
         s.sharedLan = prop->sharedLan == 1 ? 1 : 0;
     }
     if (conType != nullptr) {
-        copyName(s.conType, conType);
+        putText(s.conType, conType);
     }
     copyField(s.macAddress, prop->macAddress);
     if (prop->staticIp == 1) {
@@ -286,7 +251,7 @@ try {
     copyField(s.domainName, prop->domainName);
     copyField(s.guid, prop->guid);
     copyField(s.filterList, prop->filterList);
-    copyName(s.filterType, prop->filterMode == 0 ? "DISABLE" : prop->filterMode == 1 ? "ALLOW" : "DENY");
+    putText(s.filterType, prop->filterMode == 0 ? "DISABLE" : prop->filterMode == 1 ? "ALLOW" : "DENY");
     return send == 1 ? set_bmcNetwork() : 0;
 }
 CORVANE_BOUNDARY(-1)
@@ -399,9 +364,9 @@ try {
     s.ntpValid = tmset->ntpOff == 0 ? 1 : 0;
     copyField(s.ntpServer, tmset->ntpServer);
     const int32_t interval = tmset->intervalIndex;
-    copyName(s.ntpInterval, interval >= 0 && interval <= 2 ? kIntervals[interval] : kIntervals[3]);
+    putText(s.ntpInterval, interval >= 0 && interval <= 2 ? kIntervals[interval] : kIntervals[3]);
     if (tmset->timeZoneIndex < BMC_TIME_ZONE_COUNT) {
-        copyName(s.timeZone, kTimeZoneTable[tmset->timeZoneIndex]);
+        putText(s.timeZone, kTimeZoneTable[tmset->timeZoneIndex]);
     }
     return send == 1 ? set_bmcNetwork() : 0;
 }

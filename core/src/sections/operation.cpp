@@ -13,7 +13,7 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "sections/misc_internal.h"
-#include "sections/page_fields.h"
+#include "sections/section_fields.h"
 #include "sections/section_document.h"
 #include "transfer/json_internal.h"
 
@@ -27,11 +27,6 @@ const bool g_operationResetRegistered = (registerStateReset(&resetOperationSecti
 constexpr uint32_t kMaxPortText = 99999;
 
 constexpr const char* kKeyboards[] = {"JP", "EN", "FR", "DE"};
-
-json_object* member(json_object* parent, const char* key)
-{
-    return parent == nullptr ? nullptr : object_get(parent, key);
-}
 
 // Shows a port; one that does not fit is logged with the BMC's own number.
 template <size_t N> void showPort(char (&field)[N], const int32_t& port, const char* what, const char* caller)
@@ -93,7 +88,8 @@ try {
 
     json_object* root = nullptr;
     const int32_t read =
-        fetchSection(holder, SECTION_OPERATIONCONFIG, "operation", SECTION_OPERATIONCONFIG, __func__, root);
+        fetchSection(holder, SECTION_OPERATIONCONFIG, "operation", SECTION_OPERATIONCONFIG, __func__, __LINE__,
+                     root);
     if (read != 0) {
         return read;
     }
@@ -132,7 +128,7 @@ try {
     const bool built =
         document.appendLogged(
             __func__, __LINE__,
-            formatPiece(" { \"OPERATIONCONFIG\" : { \"REMOTEKVM\" : { \"ENCRYPT\" : %s , \"PORT\" : %s , "
+            format(" { \"OPERATIONCONFIG\" : { \"REMOTEKVM\" : { \"ENCRYPT\" : %s , \"PORT\" : %s , "
                         "\"PORTENC\" : %s , \"CURSORMODE\" : \"%s\" , \"COORDINATEMODE\" : \"%s\" , "
                         "\"KBTYPE\" : \"%s\" } ,",
                         jsonBool(s.kvmEncrypt), holder.number(s.kvmPort).c_str(),
@@ -141,29 +137,15 @@ try {
                         jsonEscape(holder.text(s.kbType)).c_str())) &&
         document.appendLogged(
             __func__, __LINE__,
-            formatPiece(" \"REMOTEMEDIA\" : { \"ENCRYPT\" : %s , \"PORT\" : %s , \"PORTENC\" : %s , "
+            format(" \"REMOTEMEDIA\" : { \"ENCRYPT\" : %s , \"PORT\" : %s , \"PORTENC\" : %s , "
                         "\"EMULATIONMODE\" : \"%s\" } } }",
                         jsonBool(s.mediaEncrypt), holder.number(s.mediaPort).c_str(),
                         holder.number(s.mediaPortEnc).c_str(), jsonEscape(holder.text(s.emulationMode)).c_str()));
     if (!built) {
         return -1;
     }
-    const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-    const int32_t result = runOnModules([&]() -> int {
-        const int32_t sent = setBmcBackupData(SECTION_OPERATIONCONFIG, document.text());
-        if (sent != 0) {
-            if (dyad) {
-                CORE_LOG("setBmcBackupData(operation) error(%d)", targetBmcModule());
-            } else {
-                CORE_LOG("setBmcBackupData(operation) error");
-            }
-        }
-        return sent;
-    });
-    if (dyad) {
-        setCorvaneFlag(NOTICE_OPERATION);
-    }
-    return result;
+    return sendSection(SECTION_OPERATIONCONFIG, document, "setBmcBackupData(operation)", NOTICE_OPERATION, __func__,
+                       __LINE__);
 }
 CORVANE_BOUNDARY(-1)
 
@@ -186,9 +168,9 @@ try {
     record->flags[0] = s.kvmEncrypt == 1 ? 0 : 1;
     showPort(record->port, s.kvmPort, "Remote KVM port", __func__);
     showPort(record->encryptedPort, s.kvmPortEnc, "Remote KVM encrypted port", __func__);
-    record->flags[1] = fieldText(s.cursorMode, sizeof s.cursorMode) == "DOUBLE" ? 1 : 0;
-    record->flags[2] = fieldText(s.coordinateMode, sizeof s.coordinateMode) == "ABSOLUTE" ? 1 : 0;
-    const std::string_view keyboard = fieldText(s.kbType, sizeof s.kbType);
+    record->flags[1] = textOf(s.cursorMode, sizeof s.cursorMode) == "DOUBLE" ? 1 : 0;
+    record->flags[2] = textOf(s.coordinateMode, sizeof s.coordinateMode) == "ABSOLUTE" ? 1 : 0;
+    const std::string_view keyboard = textOf(s.kbType, sizeof s.kbType);
     record->flags[3] = keyboard == "JP" ? 0 : keyboard == "FR" ? 2 : keyboard == "DE" ? 3 : 1;
     return 0;
 }

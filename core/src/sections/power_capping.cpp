@@ -10,7 +10,7 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "sections/extension_internal.h"
-#include "sections/page_fields.h"
+#include "sections/section_fields.h"
 #include "sections/section_document.h"
 #include "transfer/json_internal.h"
 
@@ -75,7 +75,8 @@ try {
     }
     json_object* root = nullptr;
     const int32_t read =
-        fetchSection(holder, SECTION_POWERCAPPING, "powercapping", SECTION_POWERCAPPING, __func__, root);
+        fetchSection(holder, SECTION_POWERCAPPING, "powercapping", SECTION_POWERCAPPING, __func__, __LINE__,
+                     root);
     if (read != 0) {
         return read;
     }
@@ -107,7 +108,7 @@ try {
         CORE_LOG("set_bmcPowerCappingPesca malloc error");
         return -1;
     }
-    const std::string piece = formatPiece(
+    const std::string piece = format(
         " { \"POWERCAPPING\" : { \"CURRENTPOWERVALUE\" : %s , \"PROACTIVEMODE\" : %s , \"PAPOWERCAPVALUE\" : %s , "
         "\"ALERTMODESUPPORT\" : %s , \"ALERTMODE\" : %s , \"PNPOWERCAPVALUE\" : %s , \"CORRECTIONTIMELIMIT\" : %s } }",
         holder.number(s.currentPower).c_str(), holder.number(s.proactiveMode).c_str(),

@@ -23,14 +23,15 @@
 //                                                 // BMC the section lives on)
 //   // reading (get_bmcXxx):
 //   UserAccountCache& cache = holder.startRead(); // cleared, not loaded
-//   ... getBmcBackupData; json_tokener_parse into a JsonDocument ...
-//   json_object* root = holder.keepDocument(std::move(parsed));
+//   json_object* root = nullptr;                  // fetched, parsed and kept
+//   if (fetchSection(holder, ..., root) != 0) ... // (section_document.h)
 //   if (!holder.readText(entry, "USERNAME", cache.users[i].name)) return -1;
 //   ... readFlag / readInt / readNumberText for the other fields ...
 //   holder.finishRead();                          // loaded from here on
 //
 //   // writing (set_bmcXxx), after the page setters changed holder.value():
 //   if (!holder.writable(__func__, __LINE__)) return -1;
+//   // pieces into a DocumentBuffer (section_document.h):
 //   piece = format("\"USERNAME\" : \"%s\"", jsonEscape(holder.text(cache.users[i].name)).c_str());
 //   piece = format("\"PORT\" : %s", holder.number(cache.ldapPort).c_str());
 //   // booleans are written with jsonBool from the record as before.
@@ -65,6 +66,13 @@ struct JsonRelease {
 };
 // A parsed document, released with json_object_put.
 using JsonDocument = std::unique_ptr<json_object, JsonRelease>;
+
+// A member of an object that may itself be missing (nullptr); the lookup
+// logs a missing key.
+inline json_object* member(json_object* parent, const char* key)
+{
+    return parent == nullptr ? nullptr : object_get(parent, key);
+}
 
 template <class T> class Section {
     static_assert(std::is_trivially_copyable_v<T>, "a section record is a flat struct");
@@ -229,10 +237,7 @@ public:
     }
 
 private:
-    static json_object* lookup(json_object* parent, const char* key)
-    {
-        return parent == nullptr ? nullptr : object_get(parent, key);
-    }
+    static json_object* lookup(json_object* parent, const char* key) { return member(parent, key); }
 
     static void copyCut(char* field, size_t width, const char* text)
     {

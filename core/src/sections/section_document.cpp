@@ -1,11 +1,15 @@
-// Writing a section document: formatted pieces and the growing buffer.
+// Moving a section document: the received text, formatted pieces and the
+// growing buffer.
 #include "sections/section_document.h"
+
+#include <string.h>  // explicit_bzero
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 
 #include "command/command_internal.h"
+#include "corvane/identity.h"
 #include "transfer/json_internal.h"
 
 namespace corvane {
@@ -13,7 +17,13 @@ namespace {
 constexpr size_t kDocumentStart = 2048;
 } // namespace
 
-std::string formatPiece(const char* fmt, ...)
+void ReceivedTextRelease::operator()(char* text) const
+{
+    explicit_bzero(text, std::strlen(text));
+    std::free(text);
+}
+
+std::string format(const char* fmt, ...)
 {
     va_list args;
     va_start(args, fmt);
@@ -29,29 +39,50 @@ std::string formatPiece(const char* fmt, ...)
     return text;
 }
 
+DocumentBuffer::~DocumentBuffer()
+{
+    if (buffer_) {
+        explicit_bzero(buffer_.get(), capacity_);
+    }
+}
+
 bool DocumentBuffer::allocate()
 {
+    if (buffer_) {
+        explicit_bzero(buffer_.get(), capacity_);
+    }
     buffer_.reset(static_cast<char*>(std::malloc(kDocumentStart)));
+    length_ = 0;
     if (!buffer_) {
+        capacity_ = 0;
         return false;
     }
     capacity_ = kDocumentStart;
-    length_ = 0;
     buffer_.get()[0] = '\0';
     return true;
 }
 
-bool DocumentBuffer::append(const std::string& piece)
+bool DocumentBuffer::reserve(size_t length)
 {
     if (!buffer_) {
         return false;
     }
     char* raw = buffer_.release();
-    if (extend_buf(&raw, &capacity_, length_ + piece.size() + 1) != 0) {
+    if (extend_buf(&raw, &capacity_, length_ + length + 1) != 0) {
+        capacity_ = 0;
+        length_ = 0;
         return false;  // extend_buf has freed the buffer
     }
     buffer_.reset(raw);
-    std::memcpy(raw + length_, piece.c_str(), piece.size() + 1);
+    return true;
+}
+
+bool DocumentBuffer::append(const std::string& piece)
+{
+    if (!reserve(piece.size())) {
+        return false;
+    }
+    std::memcpy(buffer_.get() + length_, piece.c_str(), piece.size() + 1);
     length_ += piece.size();
     return true;
 }
@@ -60,6 +91,28 @@ bool DocumentBuffer::appendLogged(const char* function, int line, const std::str
 {
     logDocumentPiece(function, line, piece);
     return append(piece);
+}
+
+int32_t sendSection(uint8_t section, const DocumentBuffer& document, const char* label, int32_t notice,
+                    const char* function, int line, const std::function<int()>& afterSend)
+{
+    const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
+    const int32_t result = runOnModules([&]() -> int {
+        const int32_t sent = setBmcBackupData(section, document.text());
+        if (sent != 0) {
+            if (dyad) {
+                writeLogf(function, line, "%s error(%d)", label, targetBmcModule());
+            } else {
+                writeLogf(function, line, "%s error", label);
+            }
+            return sent;
+        }
+        return afterSend ? afterSend() : 0;
+    });
+    if (dyad) {
+        setCorvaneFlag(notice);
+    }
+    return result;
 }
 
 } // namespace corvane

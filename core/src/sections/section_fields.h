@@ -1,0 +1,119 @@
+#pragma once
+// Moving texts and numbers between a section's copy and its page records:
+// every copy is bounded by both fields and leaves its target terminated; a
+// field may arrive from a caller without its NUL and is read only within its
+// width. A table entry (a NUL-terminated keyword) goes into a field with
+// putText (common/record_fields.h).
+//
+// Page fields are often narrower than the values behind them: decimal texts
+// of int32 values (a port in 5 digits, watts in 4) and texts cut to a shorter
+// field (a 31-character password in 19). A getter shows a number only whole:
+// one with more digits than its field is shown empty, never cut into a
+// different, valid-looking number. A setter takes a field back only when the
+// page changed it: a field that still shows what the getter showed leaves the
+// section's value as it is, so the section holder (section.h) writes the
+// BMC's own value back.
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "common/record_fields.h"
+
+namespace corvane {
+
+// The text of a field of `width` bytes that may lack its NUL.
+inline std::string_view textOf(const char* field, size_t width)
+{
+    return std::string_view(field, strnlen(field, width));
+}
+
+template <size_t N> std::string_view textOf(const char (&field)[N])
+{
+    return textOf(field, N);
+}
+
+// A text (of at most `limit` characters) copied into a field: cut to the
+// field's width - 1 and terminated; the rest of the field is cleared, so no
+// part of an earlier text (a password) stays behind it.
+template <size_t N> void copyText(char (&to)[N], std::string_view text, size_t limit = N - 1)
+{
+    const size_t length = std::min({text.size(), N - 1, limit});
+    if (length > 0) {
+        std::memmove(to, text.data(), length);
+    }
+    std::memset(to + length, 0, N - length);
+}
+
+// Copies a field into a field of any width (bounded by both, terminated).
+template <size_t N, size_t M> void copyField(char (&to)[N], const char (&from)[M])
+{
+    copyText(to, textOf(from));
+}
+
+template <size_t N> bool fieldEquals(const char (&field)[N], std::string_view text)
+{
+    return textOf(field) == text;
+}
+
+// The decimal text of a number for a page field of `width` bytes, or empty
+// when it does not fit.
+inline std::string numberText(int32_t value, size_t width)
+{
+    char text[16];
+    const int length = std::snprintf(text, sizeof text, "%d", value);
+    return length > 0 && static_cast<size_t>(length) < width ? std::string(text) : std::string();
+}
+
+// Shows a number in a page's decimal field; false (the field empty) when it
+// does not fit, for the caller to log.
+template <size_t N> bool showDecimal(char (&field)[N], int32_t value)
+{
+    const std::string shown = numberText(value, N);
+    copyText(field, shown);
+    return !shown.empty() || N <= 1;
+}
+
+// Takes a page's decimal field back into `value`: a field that still shows
+// what showDecimal showed leaves it as it is. False, with `value` unchanged,
+// when a changed field is not a decimal number of at most `max`.
+template <size_t N> bool takeDecimal(int32_t& value, const char (&field)[N], uint32_t max)
+{
+    if (textOf(field) == numberText(value, N)) {
+        return true;
+    }
+    const std::optional<uint32_t> entered =
+        parseDecimal(std::span<const char>(field, N), std::min<uint32_t>(max, INT32_MAX));
+    if (!entered) {
+        return false;
+    }
+    value = static_cast<int32_t>(*entered);
+    return true;
+}
+
+// Takes a page's text back into the section's field when the page changed
+// it: compared with what copyField showed of the section's field (cut to the
+// page's width); a changed text is copied (cut to the field, terminated).
+template <size_t N, size_t M> void takeText(char (&to)[N], const char (&page)[M])
+{
+    const std::string_view current = textOf(to);
+    if (textOf(page) != current.substr(0, std::min(current.size(), M - 1))) {
+        copyText(to, textOf(page));
+    }
+}
+
+// The same, compared with the text the getter showed, kept by the caller
+// (for pages that show a field otherwise than copyField does).
+template <size_t N, size_t M> void takeText(char (&to)[N], const char (&page)[M], const char (&shown)[M])
+{
+    if (textOf(page) != textOf(shown)) {
+        copyText(to, textOf(page));
+    }
+}
+
+} // namespace corvane
