@@ -3,6 +3,7 @@
 // their index as text), for the sweeps that put wrong-kind and over-long
 // values in every place of a document.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -92,19 +93,28 @@ inline json_object* wrongValue(int kind, const std::string& longText)
                                  : json_object_new_int64(kBelowInt32);
 }
 
-// Calls visit(leaf, kind, document) for every leaf and wrong kind, with the
-// text of `original` holding the wrong value of that kind at that leaf.
+// Sweeps the leaves of the document `original` (those `keep` keeps, all
+// without it): for every leaf and wrong kind, visit(leaf, kind, document,
+// before) with `document` the text of `original` holding the wrong value of
+// that kind at that leaf, and `before` the leaf as `original` holds it.
 template <class Visit>
-void sweepWrongValues(const std::string& original, const std::vector<JsonPath>& leaves, const std::string& longText,
-                      Visit visit)
+void sweepWrongValues(const std::string& original, const std::string& longText, Visit visit,
+                      const std::function<bool(json_object* root, const JsonPath& leaf)>& keep = {})
 {
+    using Json = std::unique_ptr<json_object, decltype(&json_object_put)>;
+    const Json originalRoot(json_tokener_parse(original.c_str()), &json_object_put);
+    ASSERT_TRUE(originalRoot);
+    std::vector<JsonPath> leaves = leavesOf(originalRoot.get());
+    if (keep) {
+        std::erase_if(leaves, [&](const JsonPath& leaf) { return !keep(originalRoot.get(), leaf); });
+    }
+    ASSERT_FALSE(leaves.empty());
     for (const auto& leaf : leaves) {
         for (int kind = 0; kind < kWrongKinds; ++kind) {
-            const std::unique_ptr<json_object, decltype(&json_object_put)> root(json_tokener_parse(original.c_str()),
-                                                                                 &json_object_put);
-            ASSERT_TRUE(root);
+            const Json root(json_tokener_parse(original.c_str()), &json_object_put);
             replaceLeaf(root.get(), leaf, wrongValue(kind, longText));
-            visit(leaf, kind, std::string(json_object_to_json_string(root.get())));
+            visit(leaf, kind, std::string(json_object_to_json_string(root.get())),
+                  memberAt(originalRoot.get(), leaf));
         }
     }
 }

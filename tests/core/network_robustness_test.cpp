@@ -27,14 +27,8 @@ class NetworkRobustness : public NetworkFixture, public ::testing::WithParamInte
 TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrittenBackAsHeld)
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
-    const std::string original = bmc_->document(CORVANE_NETWORK_LAN);
-    const Json originalRoot(json_tokener_parse(original.c_str()));
-    ASSERT_TRUE(originalRoot);
-    const std::vector<JsonPath> leaves = leavesOf(originalRoot.get());
-    ASSERT_FALSE(leaves.empty());
-
     const std::string longText(3000, 'Q');
-    sweepWrongValues(original, leaves, longText, [&](const JsonPath& leaf, int kind, const std::string& document) {
+    const auto visit = [&](const JsonPath& leaf, int kind, const std::string& document, json_object* before) {
         bmc_->setDocument(CORVANE_NETWORK_LAN, document);
 
         NetworkRecords records;
@@ -56,8 +50,9 @@ TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrit
         json_object* back = memberAt(written.get(), leaf);
         if (!taken || back == nullptr || isChoice(leaf.back()))
             return;  // not written (read-only, or not in this layout)
-        expectWrittenAsHeld(memberAt(originalRoot.get(), leaf), back, kind, longText, leaf.back());
-    });
+        expectWrittenAsHeld(before, back, kind, longText, leaf.back());
+    };
+    sweepWrongValues(bmc_->document(CORVANE_NETWORK_LAN), longText, visit);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, NetworkRobustness, ::testing::Values("standard", "dyad", "pesca"));

@@ -100,14 +100,8 @@ TEST_P(SettingsRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWri
     };
     const PageTrip& trip = trips[GetParam()];
     ASSERT_NO_FATAL_FAILURE(start("pesca"));
-    const std::string original = bmc_->document(trip.section);
-    const Json originalRoot(json_tokener_parse(original.c_str()));
-    ASSERT_TRUE(originalRoot);
-    const std::vector<JsonPath> leaves = leavesOf(originalRoot.get());
-    ASSERT_FALSE(leaves.empty());
-
     const std::string longText(3000, 'Q');
-    sweepWrongValues(original, leaves, longText, [&](const JsonPath& leaf, int kind, const std::string& document) {
+    const auto visit = [&](const JsonPath& leaf, int kind, const std::string& document, json_object* before) {
         SCOPED_TRACE("leaf " + leaf.back() + " kind " + std::to_string(kind));
         bmc_->setDocument(trip.section, document);
         bmc_->clearExchanges();
@@ -121,9 +115,10 @@ TEST_P(SettingsRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWri
             return;  // not written (the slots other than NEXT)
         }
         if (kKeptTexts.count(leaf.back()) != 0 || kKeptNumbers.count(leaf.back()) != 0) {
-            expectWrittenAsHeld(memberAt(originalRoot.get(), leaf), back, kind, longText, leaf.back());
+            expectWrittenAsHeld(before, back, kind, longText, leaf.back());
         }
-    });
+    };
+    sweepWrongValues(bmc_->document(trip.section), longText, visit);
     if (trip.section == SECTION_BASICCONFIG) {
         // The only text of the basic section that goes back as it is is the
         // password: it never reaches the log.

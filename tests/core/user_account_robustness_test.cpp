@@ -46,26 +46,24 @@ TEST_P(UserRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWritten
     const std::string original = bmc_->document(SECTION_USERACCOUNTCONFIG);
     const Json originalRoot(json_tokener_parse(original.c_str()));
     ASSERT_TRUE(originalRoot);
-    std::vector<JsonPath> leaves = coretest::leavesOf(originalRoot.get());
     // Entries of one list are read alike: the first and the last of each
     // list stand for all.
-    std::erase_if(leaves, [&](const JsonPath& leaf) {
+    const auto firstOrLast = [](json_object* root, const JsonPath& leaf) {
         for (size_t i = 1; i < leaf.size(); ++i) {
-            json_object* list = coretest::memberAt(originalRoot.get(), JsonPath(leaf.begin(), leaf.begin() + i));
+            json_object* list = coretest::memberAt(root, JsonPath(leaf.begin(), leaf.begin() + i));
             if (json_object_is_type(list, json_type_array)) {
                 const size_t index = std::stoul(leaf[i]);
                 if (index != 0 && index + 1 != json_object_array_length(list)) {
-                    return true;
+                    return false;
                 }
             }
         }
-        return false;
-    });
-    ASSERT_FALSE(leaves.empty());
+        return true;
+    };
 
     // Longer than every field, with characters a document must escape.
     const std::string longText = std::string(3000, 'Q') + "\"\\\x01";
-    const auto visit = [&](const JsonPath& leaf, int kind, const std::string& document) {
+    const auto visit = [&](const JsonPath& leaf, int kind, const std::string& document, json_object* before) {
         setUsers(document);
         if (!readAndWriteBack()) {
             return;
@@ -76,10 +74,9 @@ TEST_P(UserRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWritten
         if (back == nullptr) {
             return;  // not written in this layout
         }
-        coretest::expectWrittenAsHeld(coretest::memberAt(originalRoot.get(), leaf), back, kind, longText,
-                                      leaf.back());
+        coretest::expectWrittenAsHeld(before, back, kind, longText, leaf.back());
     };
-    coretest::sweepWrongValues(original, leaves, longText, visit);
+    coretest::sweepWrongValues(original, longText, visit, firstOrLast);
 
     // Objects and lists of the wrong kind: refused, nothing written.
     std::vector<JsonPath> containers;
