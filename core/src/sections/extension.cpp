@@ -48,32 +48,6 @@ int32_t (&slots())[CORVANE_EXT_SLOTS][kExtensionKeys]
     return g_extension.value().slots;
 }
 
-// Reads the section when asked to; the page's error line on a failure.
-int32_t refreshed(int32_t refresh, const char* page, const char* function)
-{
-    if (refresh != 1) {
-        return 0;
-    }
-    const int32_t result = get_bmcExtension();
-    if (result != 0) {
-        writeLogf(function, __LINE__, "get_bmcExtension(%s) error", page);
-    }
-    return result;
-}
-
-// Writes the section when asked to; the page's error line on a failure.
-int32_t sent(int32_t send, const char* page, const char* function)
-{
-    if (send != 1) {
-        return 0;
-    }
-    const int32_t result = set_bmcExtension();
-    if (result != 0) {
-        writeLogf(function, __LINE__, "set_bmcExtension(%s) error", page);
-    }
-    return result;
-}
-
 } // namespace
 
 Section<ExtensionSection>& extensionHolder()
@@ -148,7 +122,7 @@ try {
     std::string piece = " { \"EXTENDEDCONFIG_NEXT\" : {";
     for (int key = 0; key < kExtensionKeys; ++key) {
         piece += format("%s \"%s\" : %s", key == 0 ? "" : " ,", kExtensionKeyNames[key],
-                             holder.number(next[key]).c_str());
+                        holder.number(next[key]).c_str());
     }
     piece += " } }";
     if (!document.appendLogged(__func__, __LINE__, piece)) {
@@ -169,7 +143,9 @@ try {
         CORE_LOG("get_bmcExtCool invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(1, "Cool", __func__); result != 0) {
+    if (const int32_t result =
+            whenAsked(1, get_bmcExtension, __func__, __LINE__, "get_bmcExtension(Cool) error");
+        result != 0) {
         return result;
     }
     for (int slot = 0; slot < CORVANE_EXT_SLOTS; ++slot) {
@@ -186,7 +162,7 @@ try {
         return -1;
     }
     slots()[CORVANE_EXT_NEXT][kBatteryBackupUnit] = *next;
-    return sent(send, "Cool", __func__);
+    return whenAsked(send, set_bmcExtension, __func__, __LINE__, "set_bmcExtension(Cool) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -197,7 +173,9 @@ try {
         CORE_LOG("get_bmcExtFault invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, "Fault", __func__); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcExtension, __func__, __LINE__, "get_bmcExtension(Fault) error");
+        result != 0) {
         return result;
     }
     for (int slot = 0; slot < CORVANE_EXT_SLOTS; ++slot) {
@@ -218,7 +196,7 @@ try {
     for (int i = 0; i < 3; ++i) {
         slots()[CORVANE_EXT_NEXT][kFaultKeys[i]] = storedInverted(next[i]);
     }
-    return sent(send, "Fault", __func__);
+    return whenAsked(send, set_bmcExtension, __func__, __LINE__, "set_bmcExtension(Fault) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -229,7 +207,9 @@ try {
         CORE_LOG("get_bmcExtDiagnostics invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, "Diagnostics", __func__); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcExtension, __func__, __LINE__, "get_bmcExtension(Diagnostics) error");
+        result != 0) {
         return result;
     }
     for (int slot = 0; slot < CORVANE_EXT_SLOTS; ++slot) {
@@ -246,7 +226,7 @@ try {
         return -1;
     }
     slots()[CORVANE_EXT_NEXT][kPeriodicDiagnosis] = storedInverted(*next);
-    return sent(send, "Diagnostics", __func__);
+    return whenAsked(send, set_bmcExtension, __func__, __LINE__, "set_bmcExtension(Diagnostics) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -257,7 +237,9 @@ try {
         CORE_LOG("get_bmcExtConfig invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, "Config", __func__); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcExtension, __func__, __LINE__, "get_bmcExtension(Config) error");
+        result != 0) {
         return result;
     }
     for (int slot = 0; slot < CORVANE_EXT_SLOTS; ++slot) {
@@ -278,7 +260,7 @@ try {
     for (int i = 0; i < 3; ++i) {
         slots()[CORVANE_EXT_NEXT][kConfigKeys[i]] = next[i];
     }
-    return sent(1, "Config", __func__);
+    return whenAsked(1, set_bmcExtension, __func__, __LINE__, "set_bmcExtension(Config) error");
 }
 CORVANE_BOUNDARY(-1)
 

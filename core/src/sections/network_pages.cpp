@@ -15,6 +15,7 @@
 #include "corvane/network.h"
 #include "host/boundary.h"
 #include "sections/network_internal.h"
+#include "sections/section_document.h"
 #include "sections/section_fields.h"
 
 namespace corvane {
@@ -123,12 +124,10 @@ try {
         return -1;
     }
     try {
-        if (refresh == 1) {
-            const int32_t result = get_bmcNetwork();
-            if (result != 0) {
-                CORE_LOG("get_bmcNetwork(property) error");
-                return result;
-            }
+        if (const int32_t result =
+                whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(property) error");
+            result != 0) {
+            return result;
         }
         const NetworkSection& s = networkSection();
         *prop = BmcNetProp{};
@@ -263,12 +262,10 @@ try {
         CORE_LOG("get_bmcNetIPv6Prop invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcNetwork();
-        if (result != 0) {
-            CORE_LOG("get_bmcNetwork(IPv6) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(IPv6) error");
+        result != 0) {
+        return result;
     }
     const NetworkSection& s = networkSection();
     *prop = BmcNetIPv6Prop{};
@@ -317,12 +314,10 @@ try {
         CORE_LOG("get_bmcNetTmset invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcNetwork();
-        if (result != 0) {
-            CORE_LOG("get_bmcNetwork(sntp) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(sntp) error");
+        result != 0) {
+        return result;
     }
     const NetworkSection& s = networkSection();
     *tmset = BmcNetTmset{};
@@ -379,12 +374,10 @@ try {
         CORE_LOG("get_bmcNetSrvc invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcNetwork();
-        if (result != 0) {
-            CORE_LOG("get_bmcNetwork(service) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(service) error");
+        result != 0) {
+        return result;
     }
     const NetworkSection& s = networkSection();
     *srvc = BmcNetSrvc{};

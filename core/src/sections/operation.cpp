@@ -156,12 +156,10 @@ try {
         CORE_LOG("get_bmcOprtKvm invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcOperation();
-        if (result != 0) {
-            CORE_LOG("get_bmcOperation(Remote KVM) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcOperation, __func__, __LINE__, "get_bmcOperation(Remote KVM) error");
+        result != 0) {
+        return result;
     }
     const OperationSection& s = operationHolder().value();
     *record = OprtKvmRecord{};
@@ -210,12 +208,10 @@ try {
         CORE_LOG("get_bmcOprtMdia invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcOperation();
-        if (result != 0) {
-            CORE_LOG("get_bmcOperation(Remote Media) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcOperation, __func__, __LINE__, "get_bmcOperation(Remote Media) error");
+        result != 0) {
+        return result;
     }
     const OperationSection& s = operationHolder().value();
     *record = OprtMdiaRecord{};

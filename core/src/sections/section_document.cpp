@@ -93,6 +93,18 @@ bool DocumentBuffer::appendLogged(const char* function, int line, const std::str
     return append(piece);
 }
 
+int32_t whenAsked(int32_t asked, int32_t (*transfer)(), const char* function, int line, const char* message)
+{
+    if (asked != 1) {
+        return 0;
+    }
+    const int32_t result = transfer();
+    if (result != 0) {
+        writeLog(function, line, message);
+    }
+    return result;
+}
+
 int32_t sendSection(uint8_t section, const DocumentBuffer& document, const char* label, int32_t notice,
                     const char* function, int line, const std::function<int()>& afterSend)
 {

@@ -7,7 +7,7 @@
 // cut, so an escaped text cannot leave half a document) and collected in a
 // DocumentBuffer, the malloc'd buffer grown with extend_buf that
 // setBmcBackupData sends (sendSection for the sections that live on every
-// module).
+// module). Pages read or write their whole section through whenAsked.
 //
 // The text received and the buffer written are wiped before they are let go:
 // the user account, alert and basic documents hold passwords.
@@ -90,6 +90,12 @@ private:
     size_t capacity_ = 0;
     size_t length_ = 0;
 };
+
+// A page's read or write of its whole section, when the page asks for one
+// (`asked` 1): the result of `transfer` (the section's get_bmcXxx or
+// set_bmcXxx), a failure logged under the page's name as `message`; 0 when
+// not asked.
+int32_t whenAsked(int32_t asked, int32_t (*transfer)(), const char* function, int line, const char* message);
 
 // Sends `document` as section `section` to every module it lives on: on the
 // two-module series to each module that answers (runOnModules marks a

@@ -19,6 +19,7 @@
 #include "corvane/identity.h"
 #include "corvane/user_account.h"
 #include "host/boundary.h"
+#include "sections/section_document.h"
 #include "sections/section_fields.h"
 #include "sections/user_account_internal.h"
 
@@ -147,33 +148,6 @@ void showActdGroups(const UserAccountCache& c, UsrActdGrpRecord* records)
     }
 }
 
-// Reads the section first when asked; on failure the getter's own line
-// (`message`, under the getter's name).
-int32_t refreshed(int32_t refresh, const char* function, const char* message)
-{
-    if (refresh != 1) {
-        return 0;
-    }
-    const int32_t result = get_bmcUserAccount();
-    if (result != 0) {
-        writeLog(function, __LINE__, message);
-    }
-    return result;
-}
-
-// Writes the section when asked; on failure the setter's own line.
-int32_t sent(int32_t send, const char* function, const char* message)
-{
-    if (send != 1) {
-        return 0;
-    }
-    const int32_t result = set_bmcUserAccount();
-    if (result != 0) {
-        writeLog(function, __LINE__, message);
-    }
-    return result;
-}
-
 } // namespace
 } // namespace corvane
 
@@ -186,7 +160,9 @@ try {
         CORE_LOG("get_bmcUsrAcct invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(1, __func__, "get_bmcUserAccount(User Account) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(1, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(User Account) error");
+        result != 0) {
         return result;
     }
     showUsers(userAccountCache(), records);
@@ -216,7 +192,7 @@ try {
         takeText(u.password, r.password, shown[i].password);
         takePrivilege(u.privilege, r.privilege, shown[i].privilege);
     }
-    return sent(send, __func__, "set_bmcUserAccount(User Account) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__, "set_bmcUserAccount(User Account) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -227,7 +203,9 @@ try {
         CORE_LOG("get_bmcUsrLdap invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(LDAP) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(LDAP) error");
+        result != 0) {
         return result;
     }
     const UserAccountCache& c = userAccountCache();
@@ -258,7 +236,7 @@ try {
     } else {
         p.valid = 0;  // the other LDAP values stay as they are
     }
-    return sent(1, __func__, "set_bmcUserAccount(LDAP error");
+    return whenAsked(1, set_bmcUserAccount, __func__, __LINE__, "set_bmcUserAccount(LDAP error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -269,7 +247,9 @@ try {
         CORE_LOG("get_bmcUsrLdapGrp invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(LDAP Group) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(LDAP Group) error");
+        result != 0) {
         return result;
     }
     showLdapGroups(userAccountCache(), records);
@@ -295,7 +275,7 @@ try {
         takeText(g.searchBase, r.searchBase, shown[i].searchBase);
         takePrivilege(g.privilege, r.privilege, shown[i].privilege);
     }
-    return sent(send, __func__, "set_bmcUserAccount(LDAP Group) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__, "set_bmcUserAccount(LDAP Group) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -306,7 +286,9 @@ try {
         CORE_LOG("get_bmcUsrActdProp invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(Actd Property) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(Actd Property) error");
+        result != 0) {
         return result;
     }
     const UserAccountCache& c = userAccountCache();
@@ -345,7 +327,8 @@ try {
     } else {
         p.valid = 0;
     }
-    return sent(send, __func__, "set_bmcUserAccount(Active Directory Property) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__,
+                     "set_bmcUserAccount(Active Directory Property) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -356,7 +339,9 @@ try {
         CORE_LOG("get_bmcUsrActdGrp invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(Actd Group) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(Actd Group) error");
+        result != 0) {
         return result;
     }
     showActdGroups(userAccountCache(), records);
@@ -382,6 +367,7 @@ try {
         takeText(g.domain, r.domain, shown[i].domain);
         takePrivilege(g.privilege, r.privilege, shown[i].privilege);
     }
-    return sent(send, __func__, "set_bmcUserAccount(Active Directory Group) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__,
+                     "set_bmcUserAccount(Active Directory Group) error");
 }
 CORVANE_BOUNDARY(-1)
