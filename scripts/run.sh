@@ -84,6 +84,14 @@ cat >"$work/registry" <<REG
 "SDCountValueMax"=dword:00001770
 "SDCountValueMin"=dword:0000012c
 REG
+# The two-module series finds its BIOS tool through this key; the BIOS image
+# of a backup passes through the tool's folder.
+case "$profile" in
+  dyad*)
+    mkdir -p "$work/dbg"
+    : >"$work/dbg/dbg.exe"
+    printf '[SOFTWARE\\VYR\\dyadseries]\n"dbgPath"="%s"\n' "$work/dbg/dbg.exe" >>"$work/registry" ;;
+esac
 
 # The host's DMI data: the machine's own when it has any (a real server),
 # else a stand-in laid out like /sys/class/dmi/id with the values a server

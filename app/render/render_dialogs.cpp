@@ -10,12 +10,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QFile>
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
@@ -25,11 +28,25 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "corvane/backup.h"
+#include "corvane/bios.h"
+#include "corvane/command.h"
+#include "corvane/eco.h"
 #include "corvane/identity.h"
+#include "dialogs/backup_dlg.h"
+#include "dialogs/backup_folders.h"
+#include "dialogs/backup_run.h"
+#include "dialogs/battery_config_dlg.h"
+#include "dialogs/battery_info_dlg.h"
+#include "dialogs/battery_menu_dlg.h"
+#include "dialogs/bios_tab_page.h"
+#include "dialogs/dyad_backup_dlg.h"
+#include "dialogs/eco_info_dlg.h"
 #include "dialogs/monitoring_menu.h"
 #include "dialogs/monitoring_shutdown.h"
 #include "dialogs/monitoring_wdt.h"
 #include "dialogs/orvis_mng_dlg.h"
+#include "dialogs/reset_initialize_dlg.h"
 #include "host/clock.h"
 #include "host/registry.h"
 #include "host/system_info.h"
@@ -40,6 +57,7 @@
 #include "resources/texts.h"
 #include "sim/bmc.h"
 #include "startup/app_state.h"
+#include "startup/core_jobs.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 #include "startup/qlx_agent_app.h"
@@ -139,6 +157,9 @@ public:
     }
     ~Scene()
     {
+        // A dialog drawn instead of run may have left its job running (the
+        // reset dialog starts it when it opens): it ends before its BMC goes.
+        coreJobs().waitForIdle();
         host::setIpmiEndpoint(nullptr);
         scope_.reset();
         bmc_.reset();
@@ -146,6 +167,7 @@ public:
 
     sim::Bmc& simulate(const std::string& profile, const std::string& productId = {})
     {
+        coreJobs().waitForIdle();
         scope_.reset();
         sim::Options options;
         options.profile = profile;
@@ -168,12 +190,12 @@ private:
     std::unique_ptr<sim::SimEndpointScope> scope_;
 };
 
-sim::Fault failAlways(uint8_t netfn, uint8_t command)
+sim::Fault failAlways(uint8_t netfn, uint8_t command, uint8_t completionCode = 0xC1)
 {
     sim::Fault fault;
     fault.netfn = netfn;
     fault.command = command;
-    fault.completionCode = 0xC1;
+    fault.completionCode = completionCode;
     fault.times = -1;
     return fault;
 }
@@ -192,7 +214,122 @@ void writeRegistry(const std::string& path, const std::string& stage)
            "\"SDCountValueMax\"=dword:00001770\n\"SDCountValueMin\"=dword:0000012c\n";
 }
 
-void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo& info)
+
+// The backup, restore and initialisation dialogs. The installation folder
+// gets the archive tools of the build, a remembered backup folder with a few
+// section files, and an archive of the two-module series to open.
+void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, const QString& stage)
+{
+    const std::string tools = stage.toStdString();
+    const std::string folder = (stage + QStringLiteral("/backup-") + g_language).toStdString();
+    QDir().mkpath(QString::fromStdString(folder));
+    const QString build = QCoreApplication::applicationDirPath();
+    for (const char* program : {"corvzip", "corvunz"}) {
+        QFile::link(build + QLatin1Char('/') + QLatin1String(program),
+                    stage + QLatin1Char('/') + QLatin1String(program));
+    }
+    std::ofstream(tools + "/json_config.ini") << "BACKUP_PATH=" << folder << "\nRESTORE_PATH=" << folder << "\n";
+    for (const char* file : {"useraccount.json", "network.json", "alert.json", "basic.json"}) {
+        std::ofstream(folder + "/" + file) << "{}";
+    }
+
+    Scene scene(info);
+    scene.simulate("standard");
+    initializeCorvane(0);
+    appFlags().ecoAllowed = 1;
+    appFlags().batteryModel = 1;
+    CQm3BmcBackupDlg(nullptr).DoModal();
+    CQm3BmcRestoreDlg(nullptr).DoModal();
+    for (bool restore : {false, true}) {
+        BackupRunRequest request;
+        request.restore = restore;
+        CBackupProgressDlg progress(request);  // drawn without starting a run
+        settleLayout(progress);
+        save(progress, restore ? QStringLiteral("CBackupProgressDlg-restore") : QStringLiteral("CBackupProgressDlg-backup"));
+    }
+    // The reset dialog as it opens (its job held back behind another) and
+    // when its job has ended.
+    const std::pair<MaintenanceMode, const char*> modes[] = {
+        {{1, 0}, "clear-sel"}, {{0, 1}, "initialise"}, {{0, 0}, "reset"}};
+    for (const auto& [mode, name] : modes) {
+        programState().maintenanceMode = mode;
+        std::promise<void> release;
+        QObject holder;
+        coreJobs().post(&holder, [held = release.get_future().share()] { held.wait(); }, [] {});
+        CQm3BmcResetInitializeDlg dialog;
+        dialog.initialise();
+        settleLayout(dialog);
+        save(dialog, QStringLiteral("CQm3BmcResetInitializeDlg-%1").arg(QLatin1String(name)));
+        release.set_value();
+        coreJobs().waitForIdle();
+        QCoreApplication::sendPostedEvents();
+        save(dialog, QStringLiteral("CQm3BmcResetInitializeDlg-%1-done").arg(QLatin1String(name)));
+    }
+
+    scene.simulate("dyad");
+    initializeCorvane(0);
+    appFlags().dyadSeries = 1;
+    coreJobs().call([] {
+        ProgramState& state = programState();
+        checkBmcModules(&state.module0Status, &state.module1Status);
+    });
+    programState().dbgDirectory = tools + "/";
+    write_bkup_rstr_config(tools.c_str(), folder.c_str(), CORVANE_PATH_BACKUP);
+    CDyadBackupDlg(nullptr).DoModal();
+    CDyadPasswordDlg(nullptr).DoModal();
+    CDyadRestoreDlg(nullptr).DoModal();
+    {   // An archive opened: its targets offered.
+        const std::string staging = workFolder();
+        prepareWorkFolder(staging);
+        for (const char* file : {"fru_product.dat", "fru_uuid.dat", "bmc_other.dat", "network0.json"}) {
+            std::ofstream(staging + "/" + file) << "data";
+        }
+        const std::string archive = folder + "/bkupdata.zip";
+        execute_zip(tools.c_str(), archive.c_str(), CORVANE_ZIP_PACK);
+        clearBackupFiles(staging.c_str());
+        CDyadRestoreDlg dialog;
+        dialog.initialise();
+        dialog.openArchive(QString::fromStdString(archive));
+        settleLayout(dialog);
+        save(dialog, QStringLiteral("CDyadRestoreDlg-archive"));
+    }
+
+    // Messages of the checks.
+    scene.simulate("standard");
+    initializeCorvane(0);
+    messages.nextScenario(QStringLiteral("backup-folder-invalid"));
+    {
+        CQm3BmcBackupDlg dialog;
+        dialog.initialise();
+        dialog.item<QLineEdit>(CQm3BmcBackupDlg::IDC_FOLDER)->setText(QStringLiteral("relative/folder"));
+        dialog.button(CBackupFolderDlg::IDC_OK)->click();
+    }
+    messages.nextScenario(QStringLiteral("dyad-password"));
+    {
+        CDyadPasswordDlg dialog;
+        dialog.initialise();
+        dialog.item<QLineEdit>(CDyadPasswordDlg::IDC_PASSWORD)->setText(QStringLiteral("secret"));
+        dialog.button(CDyadPasswordDlg::IDC_OK)->click();
+    }
+    messages.nextScenario(QStringLiteral("backup-outcome"));
+    {
+        BackupRunRequest request;
+        BackupRunResult result;
+        result.failedList = "\noperation.json";
+        result.successList = "\nuseraccount.json\nnetwork.json\nalert.json";
+        backuprun::showOutcome(nullptr, request, result);
+        request.dyad = true;
+        request.restore = true;
+        result.biosFailed = true;
+        result.module1Failed = true;
+        messages.nextScenario(QStringLiteral("dyad-restore-outcome"));
+        backuprun::showOutcome(nullptr, request, result);
+    }
+    messages.nextScenario({});
+    coreJobs().waitForIdle();
+}
+
+void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo& info, const QString& stage)
 {
     texts::setLanguage(lcid);
     g_language = lcid == texts::kLcidJapanese ? QStringLiteral("ja") : QStringLiteral("en");
@@ -234,6 +371,48 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         scene.simulate("brevon");
         initializeCorvane(0);
         COrvisMngDlg(nullptr).DoModal();
+
+        // BIOS and battery, from the standard main menu.
+        scene.simulate("standard");
+        initializeCorvane(0);
+        CBiosTabPage(T(6055), nullptr).DoModal();
+        {
+            // The whole page, which scrolls inside the sheet.
+            BiosRecords records;
+            get_biosBasic(records.basic);
+            get_biosSrlPort(records.serial);
+            get_biosConsRedir(records.console);
+            CBiosPage page(records);
+            page.setWindowTitle(T(6055));
+            page.activate();
+            save(page, QStringLiteral("CBiosPage"));
+        }
+        CBatteryMenuDlg(nullptr).DoModal();
+        CBatteryInfoMenuDlg(nullptr).DoModal();
+        CBatteryPackInfoDlg(nullptr).DoModal();
+        CBatteryControllerDlg(nullptr).DoModal();
+        CBatteryConfigDlg(nullptr).DoModal();
+
+        // The ECO information dialogs of the ECO pages.
+        get_SdrInfo();
+        PowerConsumptionInfo reference{};
+        get_bmcEcoRefer(&reference);
+        NodeManagerStatus status{};
+        get_NodeManagerStatus(&status);
+        CQm3BmcEcoInfoDlg(reference, status, nullptr).DoModal();
+        CQm3BmcEcoInfoMemThrDlg(reference, status, nullptr).DoModal();
+        scene.simulate("pesca", "0700");
+        initializeCorvane(0);
+        get_bmcEcoRefer(&reference);
+        // The power capping record as the Pesca ECO page reads it.
+        PowerCapRecord record{};
+        record.flags[0] = 0;
+        std::snprintf(record.currentPower, sizeof(record.currentPower), "%d", 182);
+        const auto reader = [record](PowerCapRecord& out) {
+            out = record;
+            return int32_t{0};
+        };
+        CQm3BmcEcoInfoPescaDlg(reference, record, reader, nullptr).DoModal();
     }
     {   // Message boxes of the checks.
         Scene scene(info);
@@ -274,8 +453,42 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             dialog.item<QLineEdit>(COrvisMngDlg::IDC_KEY)->setText(QStringLiteral("key-1"));
             dialog.button(COrvisMngDlg::IDC_APPLY)->click();
         }
+
+        scene.simulate("standard");
+        initializeCorvane(0);
+        messages.nextScenario(QStringLiteral("bios-same-interrupt"));
+        {
+            // Both serial ports of the simulated area are on IRQ 3.
+            CBiosTabPage sheet(T(6055));
+            sheet.initialise();
+            sheet.button(CBiosTabPage::IDC_APPLY)->click();
+        }
+        messages.nextScenario(QStringLiteral("battery-shutdown-delay"));
+        {
+            CBatteryConfigDlg dialog;
+            dialog.initialise();
+            dialog.item<QLineEdit>(CBatteryConfigDlg::IDC_SHUTDOWN_DELAY)->setText(QStringLiteral("256"));
+            dialog.button(CBatteryConfigDlg::IDC_APPLY)->click();
+        }
+        messages.nextScenario(QStringLiteral("eco-reset"));
+        {
+            get_SdrInfo();
+            PowerConsumptionInfo reference{};
+            get_bmcEcoRefer(&reference);
+            NodeManagerStatus status{};
+            get_NodeManagerStatus(&status);
+            CQm3BmcEcoInfoDlg dialog(reference, status);
+            dialog.initialise();
+            dialog.button(CQm3BmcEcoInfoDlg::resetId(CQm3BmcEcoInfoDlg::PowerStatistics))->click();
+            coreJobs().waitForIdle();
+        }
+        scene.simulate("standard").addFault(failAlways(0x3E, 0xAA, 0xCE));
+        initializeCorvane(0);
+        messages.nextScenario(QStringLiteral("battery-not-available"));
+        CBatteryPackInfoDlg(nullptr).DoModal();
         messages.nextScenario({});
     }
+    renderBackupDialogs(messages, info, stage);
 }
 
 } // namespace
@@ -314,7 +527,7 @@ int main(int argc, char** argv)
     setMessageService(&messages);
 
     for (uint32_t lcid : {texts::kLcidEnglish, texts::kLcidJapanese}) {
-        renderLanguage(lcid, messages, info);
+        renderLanguage(lcid, messages, info, QString::fromStdString(stage));
     }
 
     setMessageService(nullptr);

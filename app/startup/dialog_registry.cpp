@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "dialogs/backup_tasks.h"
+#include "dialogs/battery_menu_dlg.h"
+#include "dialogs/bios_tab_page.h"
+
 void DialogRegistry::registerTask(TaskDialog task, TaskOpener opener)
 {
     for (auto& [registered, existing] : tasks_) {
@@ -66,4 +70,17 @@ DialogRegistry& dialogRegistry()
 {
     static DialogRegistry registry;
     return registry;
+}
+
+void registerProgramDialogs(DialogRegistry& registry)
+{
+    registerBackupDialogs(registry);
+    registry.registerTask(TaskDialog::BiosSheet, [](QWidget* parent, const QString& caption) {
+        CBiosTabPage sheet(caption, parent);
+        sheet.DoModal();
+    });
+    registry.registerTask(TaskDialog::BatteryMenu, [](QWidget* parent, const QString&) {
+        CBatteryMenuDlg menu(parent);
+        menu.DoModal();
+    });
 }

@@ -72,3 +72,6 @@ private:
 };
 
 DialogRegistry& dialogRegistry();
+
+// Registers the program's own task dialogs (start-up, before the main menu).
+void registerProgramDialogs(DialogRegistry& registry);

@@ -13,6 +13,7 @@
 #include "resources/texts.h"
 #include "startup/app_state.h"
 #include "startup/core_jobs.h"
+#include "startup/dialog_registry.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 
@@ -85,6 +86,7 @@ BOOL CQLXAgentApp::InitInstance()
 
     programLog().initialise();
     initCoreLogPath();
+    registerProgramDialogs(dialogRegistry());
 
     const int32_t kind = coreJobs().call([] { return initializeCorvane(0); });
     if (kind == CORVANE_KIND_NO_BMC || kind == CORVANE_KIND_UNKNOWN) {

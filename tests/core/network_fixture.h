@@ -12,7 +12,6 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -28,35 +27,17 @@
 #include "host/clock.h"
 #include "sections/network_internal.h"
 #include "sim/bmc.h"
+#include "section_fixture.h"
 #include "sim_fixture.h"
 
 namespace nettest {
 
 namespace fs = std::filesystem;
 
-struct JsonDeleter {
-    void operator()(json_object* p) const { json_object_put(p); }
-};
-using Json = std::unique_ptr<json_object, JsonDeleter>;
-
-// The member at a path of keys, or nullptr.
-inline json_object* at(json_object* object, std::initializer_list<const char*> path)
-{
-    for (const char* key : path) {
-        json_object* next = nullptr;
-        if (object == nullptr || !json_object_object_get_ex(object, key, &next)) {
-            return nullptr;
-        }
-        object = next;
-    }
-    return object;
-}
-
-inline std::string textAt(json_object* object, std::initializer_list<const char*> path)
-{
-    json_object* value = at(object, path);
-    return value != nullptr ? json_object_get_string(value) : "<missing>";
-}
+using sectiontest::at;
+using sectiontest::Json;
+using sectiontest::put;
+using sectiontest::textAt;
 
 // The NETWORK object of a document.
 inline json_object* network(json_object* root)
@@ -64,127 +45,27 @@ inline json_object* network(json_object* root)
     return at(root, {"NETWORKCONFIG", "NETWORK"});
 }
 
-class NetworkFixture : public coretest::SimFixture {
+class NetworkFixture : public sectiontest::SectionFixture {
 protected:
-    NetworkFixture() : SimFixture("net") {}
+    NetworkFixture() : SectionFixture("net", CORVANE_NETWORK_LAN) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
-        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(SectionFixture::SetUp());
         corvane::resetNetworkSection();
     }
     void TearDown() override
     {
         corvane::resetNetworkSection();
-        clearBmcModule();
         setNetworkKind(CORVANE_NETWORK_LAN);
-        SimFixture::TearDown();
+        SectionFixture::TearDown();
     }
 
     // A simulated BMC of the profile, identified by the core library.
     void start(const std::string& profile, const std::string& productId = "")
     {
-        sim::Options options;
-        options.profile = profile;
-        options.productId = productId;
-        ASSERT_NO_FATAL_FAILURE(createBmc(options));
-        ASSERT_GT(initializeCorvane(0), 0);
+        ASSERT_NO_FATAL_FAILURE(SectionFixture::start(profile, productId));
         setNetworkKind(CORVANE_NETWORK_LAN);
-    }
-
-    // start, and on the two-module series both modules probed (as the
-    // settings program does first).
-    void startWithModules(const std::string& profile)
-    {
-        ASSERT_NO_FATAL_FAILURE(start(profile));
-        if (getDeviceKind() == CORVANE_KIND_DYAD) {
-            int32_t module0 = -1;
-            int32_t module1 = -1;
-            checkBmcModules(&module0, &module1);
-        }
-    }
-
-    Json parsed(uint8_t section = CORVANE_NETWORK_LAN, sim::Module module = sim::Module::Default) const
-    {
-        return Json(json_tokener_parse(bmc_->document(section, module).c_str()));
-    }
-
-    // Edits the document the simulator holds.
-    void edit(const std::function<void(json_object* root)>& change,
-              uint8_t section = CORVANE_NETWORK_LAN, sim::Module module = sim::Module::Default)
-    {
-        Json root = parsed(section, module);
-        ASSERT_TRUE(root);
-        change(root.get());
-        bmc_->setDocument(section, json_object_to_json_string(root.get()), module);
-    }
-
-    // The text of the last document written to the BMC, put together from
-    // the chunks of its write requests (the BMC itself keeps the parts of
-    // its document that a write leaves out).
-    std::string writtenText() const
-    {
-        std::string text;
-        for (const auto& exchange : bmc_->exchanges()) {
-            const auto& r = exchange.request;
-            if (r.size() < 4 || r[0] != 0xF8 || r[1] != 0x34) {
-                continue;
-            }
-            if (r[2] == 0) {
-                text.clear();  // a new transfer starts
-            } else if (r[2] == 1 && r.size() >= 8) {
-                const size_t offset = r[4] | (r[5] << 8) | (r[6] << 16) | (static_cast<size_t>(r[7]) << 24);
-                if (text.size() < offset + (r.size() - 8)) {
-                    text.resize(offset + (r.size() - 8));
-                }
-                std::copy(r.begin() + 8, r.end(), text.begin() + static_cast<std::ptrdiff_t>(offset));
-            }
-        }
-        return text;
-    }
-    Json writtenJson() const { return Json(json_tokener_parse(writtenText().c_str())); }
-
-    // Every request of this netfn and command (and first data byte) answered
-    // with `completionCode` alone: 0xCC refuses it, 0x80 says another writer
-    // holds the section.
-    static sim::Fault refuse(uint8_t netfn, uint8_t command, std::optional<uint8_t> phase = std::nullopt,
-                             uint8_t completionCode = 0xCC)
-    {
-        sim::Fault f;
-        f.netfn = netfn;
-        f.command = command;
-        f.phase = phase;
-        f.completionCode = completionCode;
-        f.times = -1;
-        return f;
-    }
-
-    // Write transfers (0x3E/0x34 starts) since the last clearExchanges: of
-    // one section, or of any.
-    size_t writesOf(std::optional<uint8_t> section = std::nullopt) const
-    {
-        size_t count = 0;
-        for (const auto& exchange : bmc_->exchanges()) {
-            const auto& r = exchange.request;
-            if (r.size() >= 4 && r[0] == 0xF8 && r[1] == 0x34 && r[2] == 0 && (!section || r[3] == *section)) {
-                ++count;
-            }
-        }
-        return count;
-    }
-    // Requests of any transfer (read or write) of a section.
-    size_t transfersOf(uint8_t section) const
-    {
-        size_t count = 0;
-        for (const auto& exchange : bmc_->exchanges()) {
-            const auto& r = exchange.request;
-            if (r.size() >= 4 && r[0] == 0xF8 && (r[1] == 0x34 || r[1] == 0x35) && r[2] == 0 &&
-                r[3] == section) {
-                ++count;
-            }
-        }
-        return count;
     }
 };
 
@@ -223,15 +104,6 @@ inline void writeAll(const NetworkRecords& records)
     ASSERT_EQ(set_bmcNetSrvc(&records.service, 1), 0);
 }
 
-// A text put into a record field as a page would: terminated, the rest of
-// the field cleared.
-template <size_t N>
-void put(char (&field)[N], const std::string& text)
-{
-    ASSERT_LT(text.size(), N);
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), text.size());
-}
 
 // Changes every editable field; `tag` makes the texts of one run unique.
 inline void editAll(NetworkRecords& r, const std::string& tag)

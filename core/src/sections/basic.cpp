@@ -167,10 +167,7 @@ try {
     flags[kSelFull] = full == "OVERWRITE" ? 2 : full == "CLEAR" ? 1 : 0;
     const std::string_view acLink = textOf(s.acLink, sizeof s.acLink);
     flags[kAcLink] = acLink == "POWEROFF" ? 0 : acLink == "POWERON" ? 2 : 1;
-    if (!showDecimal(record->delayTime, s.delayTime)) {
-        CORE_LOG("DELAYTIME %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
-                 holder.number(s.delayTime).c_str(), sizeof record->delayTime - 1);
-    }
+    showNumberText(record->delayTime, s.delayTime, holder, "DELAYTIME");
     flags[kManagement] = s.managementValid == 1 ? 0 : 1;
     flags[kRedirection] = s.redirValid == 1 ? 0 : 1;
     copyField(record->password, s.password);

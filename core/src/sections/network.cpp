@@ -244,10 +244,6 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-// A text field for a place inside double quotes of the document: as the BMC
-// wrote it while the field holds what was read from it (`holder` in scope).
-#define QTEXT(field) jsonEscape(holder.text(field)).c_str()
-
 extern "C" int32_t set_bmcNetwork(void)
 try {
     CORE_LOG_BANNER();

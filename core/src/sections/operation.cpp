@@ -28,16 +28,6 @@ constexpr uint32_t kMaxPortText = 99999;
 
 constexpr const char* kKeyboards[] = {"JP", "EN", "FR", "DE"};
 
-// Shows a port; one that does not fit is logged with the BMC's own number.
-template <size_t N> void showPort(char (&field)[N], const int32_t& port, const char* what, const char* caller)
-{
-    if (!showDecimal(field, port)) {
-        writeLogf(caller, __LINE__,
-                  "%s %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.", what,
-                  operationHolder().number(port).c_str(), N - 1);
-    }
-}
-
 // Takes both ports of a record back, or neither: false when a changed one
 // is not a port number.
 template <size_t N>
@@ -164,8 +154,8 @@ try {
     const OperationSection& s = operationHolder().value();
     *record = OprtKvmRecord{};
     record->flags[0] = s.kvmEncrypt == 1 ? 0 : 1;
-    showPort(record->port, s.kvmPort, "Remote KVM port", __func__);
-    showPort(record->encryptedPort, s.kvmPortEnc, "Remote KVM encrypted port", __func__);
+    showNumberText(record->port, s.kvmPort, operationHolder(), "Remote KVM port");
+    showNumberText(record->encryptedPort, s.kvmPortEnc, operationHolder(), "Remote KVM encrypted port");
     record->flags[1] = textOf(s.cursorMode, sizeof s.cursorMode) == "DOUBLE" ? 1 : 0;
     record->flags[2] = textOf(s.coordinateMode, sizeof s.coordinateMode) == "ABSOLUTE" ? 1 : 0;
     const std::string_view keyboard = textOf(s.kbType, sizeof s.kbType);
@@ -215,8 +205,8 @@ try {
     }
     const OperationSection& s = operationHolder().value();
     *record = OprtMdiaRecord{};
-    showPort(record->port, s.mediaPort, "Remote media port", __func__);
-    showPort(record->encryptedPort, s.mediaPortEnc, "Remote media encrypted port", __func__);
+    showNumberText(record->port, s.mediaPort, operationHolder(), "Remote media port");
+    showNumberText(record->encryptedPort, s.mediaPortEnc, operationHolder(), "Remote media encrypted port");
     record->encryption = s.mediaEncrypt == 1 ? 0 : 1;
     return 0;
 }

@@ -25,16 +25,6 @@ constexpr const char* kSectionName = "power capping";
 constexpr uint32_t kMaxWattsText = 9999;
 constexpr uint32_t kMaxSecondsText = 999;
 
-// Shows a value; one that does not fit is logged with the BMC's own number.
-template <size_t N> void show(char (&field)[N], const int32_t& value, const char* key)
-{
-    if (!showDecimal(field, value)) {
-        writeLogf("get_bmcPowerCapConfigPesca", __LINE__,
-                  "%s %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.", key,
-                  g_power_capping.number(value).c_str(), N - 1);
-    }
-}
-
 // Takes a page's text back into `value`; false (logged, `value` unchanged)
 // when a changed text is not a number of the field's digits.
 template <size_t N> bool take(int32_t& value, const char (&field)[N], uint32_t max, const char* key)
@@ -140,10 +130,10 @@ try {
     }
     const PowerCappingSection& s = powerCappingHolder().value();
     *record = PowerCapRecord{};
-    show(record->currentPower, s.currentPower, "CURRENTPOWERVALUE");
-    show(record->paThreshold, s.paPowerCap, "PAPOWERCAPVALUE");
-    show(record->pnThreshold, s.pnPowerCap, "PNPOWERCAPVALUE");
-    show(record->correctionTime, s.correctionTime, "CORRECTIONTIMELIMIT");
+    showNumberText(record->currentPower, s.currentPower, powerCappingHolder(), "CURRENTPOWERVALUE");
+    showNumberText(record->paThreshold, s.paPowerCap, powerCappingHolder(), "PAPOWERCAPVALUE");
+    showNumberText(record->pnThreshold, s.pnPowerCap, powerCappingHolder(), "PNPOWERCAPVALUE");
+    showNumberText(record->correctionTime, s.correctionTime, powerCappingHolder(), "CORRECTIONTIMELIMIT");
     record->flags[0] = s.proactiveMode == 1 ? 0 : 1;
     record->flags[1] = s.alertMode == 1 ? 0 : 1;
     record->flags[2] = s.alertModeSupport;

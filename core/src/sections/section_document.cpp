@@ -1,5 +1,5 @@
-// Moving a section document: the received text, formatted pieces and the
-// growing buffer.
+// Moving a section document: the received text, formatted pieces, the
+// growing buffer, the fragments with their log form, and the sending.
 #include "sections/section_document.h"
 
 #include <string.h>  // explicit_bzero
@@ -17,7 +17,7 @@ namespace {
 constexpr size_t kDocumentStart = 2048;
 } // namespace
 
-void ReceivedTextRelease::operator()(char* text) const
+void SecretTextRelease::operator()(char* text) const
 {
     explicit_bzero(text, std::strlen(text));
     std::free(text);
@@ -91,6 +91,23 @@ bool DocumentBuffer::appendLogged(const char* function, int line, const std::str
 {
     logDocumentPiece(function, line, piece);
     return append(piece);
+}
+
+bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function, int line)
+{
+    size_t total = 0;
+    for (const Fragment& fragment : fragments) {
+        total += fragment.text.size();
+    }
+    bool built = document.reserve(total);
+    for (size_t i = 0; built && i < fragments.size(); ++i) {
+        logDocumentPiece(function, line, fragments[i].logged);
+        built = document.append(fragments[i].text);
+    }
+    for (Fragment& fragment : fragments) {
+        explicit_bzero(fragment.text.data(), fragment.text.size());
+    }
+    return built;
 }
 
 int32_t whenAsked(int32_t asked, int32_t (*transfer)(), const char* function, int line, const char* message)

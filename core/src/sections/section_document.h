@@ -1,34 +1,48 @@
 #pragma once
 // Moving a section document between the BMC and a section's holder.
 //
-// Reading: fetchSection gets the document with getBmcBackupData and parses it
-// into the section's holder.
-// Writing: pieces are formatted printf-style at any length (a piece is never
-// cut, so an escaped text cannot leave half a document) and collected in a
-// DocumentBuffer, the malloc'd buffer grown with extend_buf that
-// setBmcBackupData sends (sendSection for the sections that live on every
-// module). Pages read or write their whole section through whenAsked.
+// Reading: fetchSection gets the document with getBmcBackupData, parses it
+// into the section's holder and wipes the received text.
 //
-// The text received and the buffer written are wiped before they are let go:
-// the user account, alert and basic documents hold passwords.
+// Writing: each piece is formatted whole (never cut, so an escaped text
+// cannot leave half a document) and appended to a DocumentBuffer, a malloc'd
+// buffer that grows with extend_buf and is wiped before it is let go (the
+// user account, alert and basic documents hold passwords); sendSection sends
+// it to every module the section lives on. A piece without a password is
+// logged as it is (appendLogged, or logged under a SecretScope as its
+// length); a writer whose pieces hold passwords builds them as fragments,
+// each twice: for the document and for the log, with a mask in place of
+// every password:
+//
+//   std::vector<Fragment> fragments;
+//   addFragment(fragments, [&](bool forLog) {
+//       return format("\"NAME\" : \"%s\" , \"PASSWORD\" : \"%s\" , \"PORT\" : %s", QTEXT(s.name),
+//                     QSECRET(s.password), QNUMBER(s.port));
+//   });
+//   DocumentBuffer document;
+//   document.allocate() && appendFragments(document, fragments, __func__, __LINE__);
+//
+// Pages read or write their whole section through whenAsked.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "corvane/transfer.h"
 #include "sections/section.h"
+#include "transfer/json_internal.h"
 
 namespace corvane {
 
-// A document text as getBmcBackupData hands it over (malloc'd and
-// terminated): wiped, then freed.
-struct ReceivedTextRelease {
+// A document as received with getBmcBackupData (NUL-terminated, malloc'd):
+// wiped, then freed.
+struct SecretTextRelease {
     void operator()(char* text) const;
 };
-using ReceivedText = std::unique_ptr<char, ReceivedTextRelease>;
+using ReceivedText = std::unique_ptr<char, SecretTextRelease>;
 
 // Fetches section `section` and keeps its parsed tree in `holder` (whose
 // read the caller started with startRead). 0 with `root` set; the transfer's
@@ -91,6 +105,28 @@ private:
     size_t length_ = 0;
 };
 
+// What a log line shows in place of a password.
+inline constexpr const char* kPasswordMask = "********";
+
+// A piece of a document and its log line: the same text with a mask in
+// place of every password.
+struct Fragment {
+    std::string text;
+    std::string logged;
+};
+
+// Builds a piece twice, for the document (`forLog` false) and for the log.
+template <class Build> void addFragment(std::vector<Fragment>& fragments, Build build)
+{
+    fragments.push_back(Fragment{build(false), build(true)});
+}
+
+// Logs each fragment's log form under `function` and appends its text, with
+// room for all of them taken at once (a buffer that held passwords is never
+// left behind by a realloc); the fragments are wiped afterwards. False when
+// the buffer could not grow (it is gone then).
+bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function, int line);
+
 // A page's read or write of its whole section, when the page asks for one
 // (`asked` 1): the result of `transfer` (the section's get_bmcXxx or
 // set_bmcXxx), a failure logged under the page's name as `message`; 0 when
@@ -109,3 +145,14 @@ int32_t sendSection(uint8_t section, const DocumentBuffer& document, const char*
                     const char* function, int line, const std::function<int()>& afterSend = {});
 
 } // namespace corvane
+
+// A text field for a place inside double quotes of the document: as the BMC
+// wrote it while the field holds what was read from it, escaped (`holder`,
+// the section's Section<T>, in scope).
+#define QTEXT(field) ::corvane::jsonEscape(holder.text(field)).c_str()
+// A password field likewise; the mask when the piece is for the log
+// (`forLog` in scope).
+#define QSECRET(field) \
+    (forLog ? std::string(::corvane::kPasswordMask) : ::corvane::jsonEscape(holder.text(field))).c_str()
+// A number field as the BMC wrote it while it holds what was read from it.
+#define QNUMBER(field) holder.number(field).c_str()

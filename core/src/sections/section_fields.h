@@ -17,12 +17,14 @@
 #include <climits>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "command/command_internal.h"
 #include "common/record_fields.h"
 
 namespace corvane {
@@ -71,12 +73,35 @@ inline std::string numberText(int32_t value, size_t width)
 }
 
 // Shows a number in a page's decimal field; false (the field empty) when it
-// does not fit, for the caller to log.
+// does not fit.
 template <size_t N> bool showDecimal(char (&field)[N], int32_t value)
 {
     const std::string shown = numberText(value, N);
     copyText(field, shown);
     return !shown.empty() || N <= 1;
+}
+
+// Logs, under the caller's name, a number of the section (`holder`, its
+// Section<T>) that a page's decimal field of N bytes shows empty because it
+// does not fit, with the BMC's own number.
+template <size_t N, class Holder>
+void logHiddenNumber(const char (&)[N], const int32_t& value, const Holder& holder, const char* what,
+                     const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
+{
+    if (numberText(value, N).empty()) {
+        writeLogf(function, line, "%s %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
+                  what, holder.number(value).c_str(), N - 1);
+    }
+}
+
+// Shows a number of the section in a page's decimal field; one that does not
+// fit is shown empty and logged (logHiddenNumber).
+template <size_t N, class Holder>
+void showNumberText(char (&text)[N], const int32_t& value, const Holder& holder, const char* what,
+                    const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
+{
+    showDecimal(text, value);
+    logHiddenNumber(text, value, holder, what, function, line);
 }
 
 // Takes a page's decimal field back into `value`: a field that still shows
@@ -94,6 +119,26 @@ template <size_t N> bool takeDecimal(int32_t& value, const char (&field)[N], uin
     }
     value = static_cast<int32_t>(*entered);
     return true;
+}
+
+// A decimal page text as atoi reads it (leading blanks, a sign, the leading
+// digits; 0 when none), held within the int32 range.
+template <size_t M> int32_t decimalOf(const char (&text)[M])
+{
+    char local[M + 1] = {};
+    std::memcpy(local, text, strnlen(text, M));
+    const long value = std::strtol(local, nullptr, 10);
+    return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
+}
+
+// Takes a number back from its page text as atoi reads it, for the pages
+// that take any text: a text still showing what showDecimal showed leaves
+// the number as it is (so a number shown empty keeps the BMC's value).
+template <size_t N> void takeNumberText(int32_t& value, const char (&text)[N])
+{
+    if (textOf(text) != numberText(value, N)) {
+        value = decimalOf(text);
+    }
 }
 
 // Takes a page's text back into the section's field when the page changed

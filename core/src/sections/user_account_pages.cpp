@@ -48,29 +48,10 @@ template <size_t N> void takePrivilege(char (&to)[N], int32_t page, int32_t show
     }
 }
 
-// A decimal page text as atoi reads it (leading blanks, a sign, the leading
-// digits; 0 when none), held within the int32 range.
-template <size_t M> int32_t decimalOf(const char (&text)[M])
-{
-    char local[M + 1] = {};
-    std::memcpy(local, text, strnlen(text, M));
-    const long value = std::strtol(local, nullptr, 10);
-    return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
-}
-
 template <size_t M> void takeNumber(int32_t& to, const char (&page)[M], const char (&shown)[M])
 {
     if (textOf(page) != textOf(shown)) {
         to = decimalOf(page);
-    }
-}
-
-// Logs a cached number that its page text cannot show.
-template <size_t M> void logHidden(const char (&shown)[M], const int32_t& value, const char* what)
-{
-    if (shown[0] == '\0') {
-        CORE_LOG("%s %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.", what,
-                 userAccountHolder().number(value).c_str(), M - 1);
     }
 }
 
@@ -210,7 +191,7 @@ try {
     }
     const UserAccountCache& c = userAccountCache();
     showLdap(c, *record);
-    logHidden(record->port, c.ldap.port, "LDAP port");
+    logHiddenNumber(record->port, c.ldap.port, userAccountHolder(), "LDAP port");
     return 0;
 }
 CORVANE_BOUNDARY(-1)
@@ -293,7 +274,7 @@ try {
     }
     const UserAccountCache& c = userAccountCache();
     showActdProperty(c, *record);
-    logHidden(record->timeout, c.actd.timeout, "Active Directory timeout");
+    logHiddenNumber(record->timeout, c.actd.timeout, userAccountHolder(), "Active Directory timeout");
     return 0;
 }
 CORVANE_BOUNDARY(-1)
