@@ -10,7 +10,12 @@ const std::vector<SettingsSection>& settingsSections()
         standbyNetworkSection(),
         userAccountSection(),
         alertSection(),
+        operationSection(),
+        powerCappingSection(),
         ecoSection(),
+        controlSection(),
+        miscSection(),
+        extendedSection(),
     };
     // clang-format on
     return table;

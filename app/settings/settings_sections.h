@@ -110,5 +110,16 @@ SettingsSection standbyNetworkSection();
 SettingsSection userAccountSection();
 // Mail (not on the Pesca family) and SNMP alerts.
 SettingsSection alertSection();
+// Remote KVM and remote media.
+SettingsSection operationSection();
+// The Pesca family's power capping (its ECO settings).
+SettingsSection powerCappingSection();
 // ECO through the Node Manager (not on the Pesca family).
 SettingsSection ecoSection();
+// The boot device of the next start (not on the Pesca family).
+SettingsSection controlSection();
+// The basic section with PEF, the power-restore delay and the BIOS's standby
+// power saving.
+SettingsSection miscSection();
+// The Pesca family's extended functionality.
+SettingsSection extendedSection();

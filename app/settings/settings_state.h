@@ -11,6 +11,8 @@
 
 #include "corvane/alert.h"
 #include "corvane/eco.h"
+#include "corvane/extension.h"
+#include "corvane/misc.h"
 #include "corvane/network.h"
 #include "corvane/user_account.h"
 
@@ -48,6 +50,21 @@ struct AlertBuffers {
     AlertPolicyBlock blocks{};
 };
 
+// Remote KVM and remote media (the operation section).
+struct OperationBuffers {
+    OprtKvmRecord kvm{};
+    OprtMdiaRecord media{};
+};
+
+// The Pesca family's extended functionality: each value in its three slots
+// (CORVANE_EXT_CURRENT, _NEXT, _DEFAULT); only the NEXT slot is written.
+struct ExtendedBuffers {
+    int32_t cooling[CORVANE_EXT_SLOTS]{};
+    int32_t fault[CORVANE_EXT_SLOTS][3]{};
+    int32_t diagnostics[CORVANE_EXT_SLOTS]{};
+    int32_t config[CORVANE_EXT_SLOTS][3]{};
+};
+
 struct SettingsState {
     // The job of the next settings dialog: write, else backup, else
     // restore, else read. The write outcome clears writeMode, the backup and
@@ -78,8 +95,13 @@ struct SettingsState {
     NetworkBuffers standby;     // Pesca standby LAN (section 81)
     UserAccountBuffers users;
     AlertBuffers alerts;
+    OperationBuffers operation;
     PowerConsumptionInfo ecoReference{};
     NodeManagerPowerInfo nodeManagerPower{};
+    PowerCapRecord powerCap{};  // Pesca: power capping
+    int32_t bootDevice = 0;     // control: the boot device of the next start
+    MiscRecord misc{};
+    ExtendedBuffers extended;
 };
 
 SettingsState& settingsState();

@@ -16,10 +16,23 @@
 
 using namespace settings_test;
 
+namespace {
+
+// The items of a list as the outcome joins them.
+QString list(const QStringList& items)
+{
+    return items.join('\n');
+}
+
+}  // namespace
+
 class SettingsDialogTest : public QObject {
     Q_OBJECT
 private slots:
     void readFillsTheSectionsAndOpensTheSheet();
+    void sectionsOfEachFamily_data();
+    void sectionsOfEachFamily();
+    void miscWithoutTheBiosAreaIsStillRead();
     void readNamesFailedAndBusySections();
     void readWithoutAnySectionOpensNoSheet_data();
     void readWithoutAnySectionOpensNoSheet();
@@ -63,6 +76,50 @@ void SettingsDialogTest::readFillsTheSectionsAndOpensTheSheet()
     QCOMPARE(getNetworkKind(), CORVANE_NETWORK_LAN);
 }
 
+void SettingsDialogTest::sectionsOfEachFamily_data()
+{
+    // The statuses of operation, power capping, ECO, control, miscellaneous
+    // and extended functionality after a read (-1: not read).
+    QTest::addColumn<QString>("profile");
+    QTest::addColumn<QList<int>>("statuses");
+    QTest::newRow("standard") << "standard" << QList<int>{0, -1, 0, 0, 0, -1};
+    QTest::newRow("standard2 (no ECO)") << "standard2" << QList<int>{0, -1, -1, 0, 0, -1};
+    QTest::newRow("dyad") << "dyad" << QList<int>{0, -1, -1, 0, 0, -1};
+    QTest::newRow("pesca") << "pesca" << QList<int>{0, 0, -1, -1, 0, 0};
+}
+
+void SettingsDialogTest::sectionsOfEachFamily()
+{
+    QFETCH(QString, profile);
+    QFETCH(QList<int>, statuses);
+    Server server(profile.toStdString());
+    server.checkModules();
+    server.readSettings();
+    const SettingsState& state = settingsState();
+    QCOMPARE((QList<int>{state.oprtStatus, state.powerCapStatus, state.ecoStatus, state.ctrlStatus,
+                         state.miscStatus, state.extStatus}),
+             statuses);
+    if (state.powerCapStatus == 0) {
+        // The ECO page of the Pesca family compares with the reference power.
+        QVERIFY(state.ecoReference.refUpper[0] != '\0');
+    }
+    if (profile == "standard2") {
+        QVERIFY(server.env.logHas("Eco tab not view."));
+    }
+}
+
+void SettingsDialogTest::miscWithoutTheBiosAreaIsStillRead()
+{
+    // The BIOS area does not answer: everything but its standby power saving
+    // is read, and the miscellaneous page is offered with that field marked.
+    Server server("standard");
+    server.bmc().addFault(answer(0x3E, 0x22, 0xC1));
+    server.readSettings();
+    QCOMPARE(settingsState().miscStatus, 0);
+    QCOMPARE(settingsState().misc.flags[7], CORVANE_MISC_UNREACHABLE);
+    QVERIFY(server.env.logHas("get_bmcMisc success."));
+}
+
 void SettingsDialogTest::readNamesFailedAndBusySections()
 {
     Server server("standard");
@@ -70,36 +127,39 @@ void SettingsDialogTest::readNamesFailedAndBusySections()
     server.bmc().addFault(answer(0x3E, 0x2E, 0xC1, 0x0D));  // ECO: no reference power
     menus::runSettings(nullptr, T(5369));
 
-    QCOMPARE(
-        server.env.messages.texts(),
-        QStringList{
-            "Failed to access BMC.\r\n- ECO\r\n\r\n"
-            "Other software is changing the Configuration. Please wait a minutes.\r\n- Network / Service\n"
-            "- User Account / Active Directory / LDAP\n- Mail Alert / SNMP Alert"});
+    // Every section is a transfer but the boot device and ECO.
+    const QString busy = list({"- Network / Service", "- User Account / Active Directory / LDAP",
+                               "- Mail Alert / SNMP Alert", "- System Operation", "- Miscellaneous"});
+    QCOMPARE(server.env.messages.texts(),
+             QStringList{"Failed to access BMC.\r\n- ECO\r\n\r\n"
+                         "Other software is changing the Configuration. Please wait a minutes.\r\n" +
+                         busy});
     QCOMPARE(server.env.messages.shown.front().icon, MsgIcon::Warning);
     QCOMPARE(settingsState().netStatus, 1);
     QCOMPARE(settingsState().ecoStatus, -1);
     QVERIFY(server.env.logHas("get_bmcNetProp other."));
     QVERIFY(server.env.logHas("get_bmcEcoRefer eroor."));
-    // Nothing was read: no sheet.
-    QCOMPARE(programState().settingsAborted, 1);
-    QCOMPARE(server.env.modals.shown, std::vector<std::string>{"CQm3BmcDataSettingDlg"});
+    QVERIFY(server.env.logHas("get_bmcOprtKvm other"));
+    QCOMPARE(settingsState().ctrlStatus, 0);
 }
 
 void SettingsDialogTest::readWithoutAnySectionOpensNoSheet_data()
 {
     QTest::addColumn<QString>("profile");
     QTest::addColumn<QString>("message");
-    QTest::newRow("standard")
-        << "standard"
-        << "Failed to access BMC.\r\n- Network / Service\n- User Account / Active Directory / LDAP\n"
-           "- Mail Alert / SNMP Alert\n- ECO";
+    QTest::newRow("standard") << "standard"
+                              << "Failed to access BMC.\r\n" +
+                                     list({"- Network / Service", "- User Account / Active Directory / LDAP",
+                                           "- Mail Alert / SNMP Alert", "- System Operation", "- ECO",
+                                           "- Control", "- Miscellaneous"});
     // The Pesca family reads no control section; a read of nothing still
     // opens no sheet there.
-    QTest::newRow("pesca")
-        << "pesca"
-        << "Failed to access BMC.\r\n- Network(Master) / Service(Master)\n- Network(Standby)\n"
-           "- User Account / Active Directory / LDAP\n- SNMP Alert";
+    QTest::newRow("pesca") << "pesca"
+                           << "Failed to access BMC.\r\n" +
+                                  list({"- Network(Master) / Service(Master)", "- Network(Standby)",
+                                        "- User Account / Active Directory / LDAP", "- SNMP Alert",
+                                        "- System Operation", "- ECO", "- Miscellaneous",
+                                        "- Extended Functionality"});
 }
 
 void SettingsDialogTest::readWithoutAnySectionOpensNoSheet()
@@ -108,7 +168,8 @@ void SettingsDialogTest::readWithoutAnySectionOpensNoSheet()
     QFETCH(QString, message);
     Server server(profile.toStdString());
     server.bmc().addFault(failedReads());
-    server.bmc().addFault(answer(0x3E, 0x2E, 0xC1, 0x0D));
+    server.bmc().addFault(answer(0x3E, 0x2E, 0xC1, 0x0D));  // ECO
+    server.bmc().addFault(answer(0x00, 0x09, 0xC1));        // the boot device
     menus::runSettings(nullptr, T(5369));
     QCOMPARE(server.env.messages.texts(), QStringList{message});
     QCOMPARE(programState().settingsAborted, 1);
@@ -176,8 +237,9 @@ void SettingsDialogTest::writeSendsOnlyWhatWasRead()
             written.push_back(exchange.request[3]);
         }
     }
-    QCOMPARE(written,
-             (std::vector<int>{CORVANE_NETWORK_LAN, SECTION_USERACCOUNTCONFIG, SECTION_ALERTCONFIG}));
+    QCOMPARE(written, (std::vector<int>{CORVANE_NETWORK_LAN, SECTION_USERACCOUNTCONFIG, SECTION_ALERTCONFIG,
+                                        SECTION_OPERATIONCONFIG, SECTION_POWERCAPPING, SECTION_BASICCONFIG,
+                                        SECTION_EXTENDEDCONFIG_NEXT}));
 }
 
 void SettingsDialogTest::writeNamesEachFailure()
@@ -211,11 +273,12 @@ void SettingsDialogTest::writeNamesEachFailure()
             CQm3BmcDataSettingDlg writer;
             writer.DoModal();
         }
-        QCOMPARE(
-            refusing.env.messages.texts(),
-            QStringList{
-                "Failed to apply configuration.\r\n- Network(Master) / Service(Master)\n- Network(Standby)\n"
-                "- User Account / Active Directory / LDAP\n- SNMP Alert"});
+        QCOMPARE(refusing.env.messages.texts(),
+                 QStringList{
+                     "Failed to apply configuration.\r\n" +
+                     list({"- Network(Master) / Service(Master)", "- Network(Standby)",
+                           "- User Account / Active Directory / LDAP", "- SNMP Alert", "- System Operation",
+                           "- ECO", "- Miscellaneous", "- Extended Functionality"})});
         QVERIFY(refusing.env.logHas("set_bmcNetSrvc error."));
         QVERIFY(refusing.env.logHas("set_bmcNetSrvc(Network(Standby)) error."));
     }
@@ -238,9 +301,11 @@ void SettingsDialogTest::dyadWriteNamesTheFailedModule()
         writer.DoModal();
     }
     QCOMPARE(server.env.messages.texts(),
-             QStringList{"Failed to apply configuration.\r\n- Network1 / Service1 (CPU/IO module1)\n"
-                         "- User Account / Active Directory / LDAP (CPU/IO module1)\n"
-                         "- Mail Alert / SNMP Alert (CPU/IO module1)"});
+             QStringList{"Failed to apply configuration.\r\n" +
+                         list({"- Network1 / Service1 (CPU/IO module1)",
+                               "- User Account / Active Directory / LDAP (CPU/IO module1)",
+                               "- Mail Alert / SNMP Alert (CPU/IO module1)",
+                               "- System Operation (CPU/IO module1)", "- Miscellaneous (CPU/IO module1)"})});
     QVERIFY(server.env.logHas("set_bmcNetSrvc(CPU/IO module1) CPU/IO module1 error."));
     QVERIFY(server.env.logHas("set_bmcNetSrvc success."));
     QVERIFY(server.env.logHas("set_bmcflag success."));
