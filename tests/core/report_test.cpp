@@ -1,0 +1,386 @@
+// The configuration report: the argument analysis and the availability of
+// the sections, the report file, the line form, failing sections and the
+// absence of passwords; the whole report of each profile family is compared
+// with its expected text in report_expected_test.cpp.
+#include <sys/stat.h>
+
+#include <array>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <json-c/json.h>
+
+#include "../../sim/src/command_table.h"
+#include "../../sim/src/node_manager.h"
+#include "corvane/report.h"
+#include "report_fixture.h"
+
+namespace reporttest {
+namespace {
+
+// A record with every flag preset and the caller's area filled, so that the
+// tests see it untouched.
+ReportOptions presetOptions(std::array<int32_t, 9> flags)
+{
+    ReportOptions options{};
+    std::memset(options.area, 'A', sizeof options.area);
+    options.user = flags[0];
+    options.network = flags[1];
+    options.alert = flags[2];
+    options.systemOperation = flags[3];
+    options.eco = flags[4];
+    options.control = flags[5];
+    options.misc = flags[6];
+    options.battery = flags[7];
+    options.extended = flags[8];
+    return options;
+}
+
+std::array<int32_t, 9> flagsOf(const ReportOptions& options)
+{
+    return {options.user, options.network,  options.alert, options.systemOperation, options.eco,
+            options.control, options.misc, options.battery, options.extended};
+}
+
+// Flags in the record's order u n a s e c m t x.
+constexpr std::array<int32_t, 9> kNoneSelected = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+// ECO and extended functionality not available.
+constexpr std::array<int32_t, 9> kStandardAvailable = {0, 0, 0, 0, -1, 0, 0, 0, -1};
+
+struct ArgumentCase {
+    const char* name;
+    std::vector<const char*> arguments;  // after the program name
+    std::array<int32_t, 9> preset;
+    int32_t result;
+    std::array<int32_t, 9> flags;
+};
+
+class ReportArgumentTest : public ReportFixture {};
+
+TEST_F(ReportArgumentTest, ArgumentAnalysisCases)
+{
+    const std::vector<ArgumentCase> cases = {
+        {"help before version", {"-h", "-v"}, kStandardAvailable, 6, kStandardAvailable},
+        {"version before help", {"-v", "-h"}, kStandardAvailable, 7, kStandardAvailable},
+        {"help after a wrong argument", {"-o", "bogus", "-h"}, kStandardAvailable, 6, kStandardAvailable},
+        {"version after sections", {"-bmc", "nu", "-v"}, kStandardAvailable, 7, kStandardAvailable},
+        {"no arguments: every available section", {}, kStandardAvailable, 0, {1, 1, 1, 1, -1, 1, 1, 1, -1}},
+        {"-bmc n u selects only those", {"-bmc", "nu"}, kStandardAvailable, 0, {1, 1, 0, 0, -1, 0, 0, 0, -1}},
+        {"-bmc twice adds up", {"-bmc", "n", "-bmc", "tx"}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0,
+         {0, 1, 0, 0, 0, 0, 0, 1, 1}},
+        {"-o takes nothing", {"-o", "-bmc", "a"}, kStandardAvailable, 0, {0, 0, 1, 0, -1, 0, 0, 0, -1}},
+        {"-bmc at the end selects nothing", {"-bmc"}, kStandardAvailable, 0, {1, 1, 1, 1, -1, 1, 1, 1, -1}},
+        {"-bmc before an option selects nothing", {"-bmc", "-o"}, kStandardAvailable, 0,
+         {1, 1, 1, 1, -1, 1, 1, 1, -1}},
+        {"-bmc of an unavailable section", {"-bmc", "ne"}, kStandardAvailable, -1, {0, 1, 0, 0, -1, 0, 0, 0, -1}},
+        {"-bmc of an unknown letter", {"-bmc", "nq"}, kStandardAvailable, -1, {0, 1, 0, 0, -1, 0, 0, 0, -1}},
+        {"-bmc with capital letters", {"-bmc", "N"}, kNoneSelected, -1, kNoneSelected},
+        {"an unknown option", {"-x"}, kStandardAvailable, -1, kStandardAvailable},
+        {"a bare word", {"report.txt"}, kStandardAvailable, -1, kStandardAvailable},
+        {"a word after the letters", {"-bmc", "n", "u"}, kStandardAvailable, -1, {0, 1, 0, 0, -1, 0, 0, 0, -1}},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportOptions options = presetOptions(c.preset);
+        std::vector<char*> argv = {const_cast<char*>("corvane-report")};
+        for (const char* argument : c.arguments) {
+            argv.push_back(const_cast<char*>(argument));
+        }
+        EXPECT_EQ(check_ArgumentAnalysis(&options, static_cast<int32_t>(argv.size()), argv.data()), c.result);
+        EXPECT_EQ(flagsOf(options), c.flags);
+        EXPECT_EQ(std::string(options.area, sizeof options.area), std::string(sizeof options.area, 'A'));
+    }
+    // Every argument is logged, the program name included.
+    const std::string log = logText();
+    EXPECT_NE(log.find("argv[0]:corvane-report"), std::string::npos);
+    EXPECT_NE(log.find("argv[2]:nq"), std::string::npos);
+}
+
+TEST_F(ReportArgumentTest, OptionLettersStopAtTheFirstRefusedOne)
+{
+    ReportOptions options = presetOptions({0, 0, 0, 0, 0, -1, 0, 0, 0});
+    EXPECT_EQ(check_OptionArg(&options, "acemnstux"), -1);  // c is not available
+    EXPECT_EQ(flagsOf(options), (std::array<int32_t, 9>{0, 0, 1, 0, 0, -1, 0, 0, 0}));
+
+    options = presetOptions(kNoneSelected);
+    EXPECT_EQ(check_OptionArg(&options, "xutsnmeca"), 0);
+    EXPECT_EQ(flagsOf(options), (std::array<int32_t, 9>{1, 1, 1, 1, 1, 1, 1, 1, 1}));
+    EXPECT_EQ(check_OptionArg(&options, ""), 0);
+    EXPECT_EQ(check_OptionArg(&options, nullptr), -1);
+    EXPECT_EQ(check_OptionArg(nullptr, "n"), -1);
+}
+
+// Which sections each profile family has: ECO where the Node Manager is
+// found (and always on the Pesca family), control everywhere but on the
+// Pesca family, extended functionality only there, the battery controller
+// where one answers (the simulated one is on the standard profiles only).
+TEST_F(ReportArgumentTest, SupportDataPerProfile)
+{
+    struct Case {
+        const char* profile;
+        int32_t eco, control, extended, battery;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"standard", 0, 0, -1, 0, 0},  {"standard2", -1, 0, -1, 0, 0}, {"dyad", -1, 0, -1, -1, -1},
+        {"brevon", 0, 0, -1, -1, -1}, {"pesca", 0, -1, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.profile);
+        corvane::resetCoreState();
+        ASSERT_NO_FATAL_FAILURE(start(c.profile));
+        // The other flags stay as they were.
+        ReportOptions options = presetOptions({1, 0, 1, 0, 1, 1, 1, 1, 1});
+        EXPECT_EQ(check_SupportData(&options), c.result);
+        EXPECT_EQ(flagsOf(options),
+                  (std::array<int32_t, 9>{1, 0, 1, 0, c.eco, c.control, 1, c.battery, c.extended}));
+    }
+    // A standard server without a Node Manager has no ECO.
+    corvane::resetCoreState();
+    sim::Options options;
+    options.nodeManager = false;
+    ASSERT_NO_FATAL_FAILURE(createBmc(options));
+    ASSERT_GT(initializeCorvane(0), 0);
+    ReportOptions noNodeManager{};
+    check_SupportData(&noNodeManager);
+    EXPECT_EQ(noNodeManager.eco, -1);
+}
+
+class ReportOutputTest : public ReportFixture {};
+
+TEST_F(ReportOutputTest, ReportFileIsReadableByItsOwnerOnly)
+{
+    const mode_t previous = ::umask(022);
+    FILE* file = nullptr;
+    const fs::path created = dir_ / "created.txt";
+    ASSERT_EQ(file_open(&file, created.c_str(), "w"), 0);
+    put_Data("one line\n", file);
+    file_close(file);
+    struct stat st{};
+    ASSERT_EQ(::stat(created.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readText(created), "one line\n");
+
+    // An existing file written again is made private and replaced.
+    const fs::path existing = dir_ / "existing.txt";
+    std::ofstream(existing) << "old text that is longer\n";
+    ::chmod(existing.c_str(), 0644);
+    ASSERT_EQ(file_open(&file, existing.c_str(), "w"), 0);
+    put_Data("new\n", file);
+    file_close(file);
+    ASSERT_EQ(::stat(existing.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(readText(existing), "new\n");
+
+    // Appending keeps the text.
+    ASSERT_EQ(file_open(&file, existing.c_str(), "a"), 0);
+    put_Data("more\n", file);
+    file_close(file);
+    EXPECT_EQ(readText(existing), "new\nmore\n");
+    ::umask(previous);
+    file_close(nullptr);
+}
+
+TEST_F(ReportOutputTest, RefusedOpensAreLogged)
+{
+    FILE* file = nullptr;
+    const fs::path missing = dir_ / "no-such-folder" / "report.txt";
+    EXPECT_EQ(file_open(&file, missing.c_str(), "w"), -1);
+    EXPECT_EQ(file, nullptr);
+    EXPECT_NE(logText().find("fopen error(errno:2)(filename:" + missing.string() + ")(type:w)."),
+              std::string::npos);
+
+    for (const char* mode : {"", "q", "wr", "rx"}) {
+        SCOPED_TRACE(mode);
+        EXPECT_EQ(file_open(&file, (dir_ / "x.txt").c_str(), mode), -1);
+        EXPECT_NE(logText().find("fopen error(errno:22)(filename:" + (dir_ / "x.txt").string() + ")(type:" +
+                                 mode + ")."),
+                  std::string::npos);
+    }
+    EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
+    EXPECT_EQ(file_open(nullptr, (dir_ / "x.txt").c_str(), "w"), -1);
+    EXPECT_EQ(file_open(&file, nullptr, "w"), -1);
+}
+
+TEST_F(ReportOutputTest, TextGoesToTheStandardOutputVerbatim)
+{
+    testing::internal::CaptureStdout();
+    put_Data("100% of %s and %d\n", nullptr);
+    put_Data(nullptr, nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "100% of %s and %d\n");
+}
+
+class ReportSectionTest : public ReportFixture {};
+
+// Banner of 69 characters, header, value lines padded to 45 characters,
+// a 45-character label without padding, and the closing empty line.
+TEST_F(ReportSectionTest, LineFormAndBanner)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    ASSERT_EQ(get_bmcOutputDataBattery(report()), 0);
+    EXPECT_EQ(reportText(),
+              "***************** Battery Controller Configuration ******************\n"
+              "[Battery Controller Configuration]\n"
+              "Shutdown at power lost                       :Enable\n"
+              "Shutdown delay time (seconds)                :30\n"
+              "Battery turn off delay time (seconds)        :300\n"
+              "Boot after power recovery                    :Disable\n"
+              "Boot timeout after DC-ON (seconds)           :600\n"
+              "\n");
+
+    ASSERT_EQ(get_bmcOutputDataUser(report()), 0);
+    const std::string user = reportText();
+    EXPECT_EQ(user.substr(0, 70), "******************************* User ********************************\n");
+    EXPECT_NE(user.find("\nTimeout of Domain Controller Server (seconds):120\n"), std::string::npos);
+}
+
+TEST_F(ReportSectionTest, SectionThatCannotBeReadPrintsTheFailureAndTheNextGoesOn)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    bmc_->setDocument(2, "{ this is no document");
+    FILE* file = report();
+    EXPECT_EQ(get_bmcOutputDataNetwork(file), REPORT_SECTION_FAILED);
+    EXPECT_EQ(get_bmcOutputDataBattery(file), 0);
+    const std::string text = reportText();
+    EXPECT_EQ(text.substr(0, 103),
+              "****************************** Network ******************************\n"
+              "Get BMC information was failed.\n"
+              "\n");
+    EXPECT_NE(text.find("[Battery Controller Configuration]\n"), std::string::npos);
+    EXPECT_EQ(text.find("[Network]"), std::string::npos);
+    EXPECT_NE(logText().find("get_bmcOutputDataNetwork"), std::string::npos);
+    EXPECT_NE(logText().find(": Network error."), std::string::npos);
+
+    // Each section's own message.
+    struct Case {
+        std::function<void()> breakIt;
+        int32_t (*print)(FILE*);
+        const char* message;
+    };
+    const Case cases[] = {
+        {[&] { bmc_->setDocument(1, "[]"); }, get_bmcOutputDataUser, ": User error."},
+        {[&] {
+             bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& module) {
+                 module.ext<sim::NodeManagerState>().meHealth = 0x02;  // the Node Manager is not usable
+             });
+         },
+         get_bmcOutputDataEco, ": Eco error."},
+        {[&] { bmc_->addFault({0x3E, 0xAC, std::nullopt, std::nullopt, sim::Fault::Action::CompletionCode, 0xCE, 0, 0, -1}); },
+         get_bmcOutputDataBattery, ": Battery error."},
+    };
+    ASSERT_EQ(get_SdrInfo(), 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        c.breakIt();
+        EXPECT_EQ(c.print(report()), REPORT_SECTION_FAILED);
+        EXPECT_NE(reportText().find("\nGet BMC information was failed.\n\n"), std::string::npos);
+        EXPECT_NE(logText().find(c.message), std::string::npos);
+    }
+}
+
+TEST_F(ReportSectionTest, SystemInformationLeavesOutWhatItCannotRead)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    host_.fields.erase("product_name");
+    EXPECT_EQ(get_bmcOutputDataSystemInfo(report()), REPORT_SECTION_FAILED);
+    EXPECT_EQ(reportText(),
+              "Date                                         :2026/01/01 00:00:00\n"
+              "Serial Number                                :CVT0012345\n"
+              "BMCFW Revision                               :02.15\n"
+              "\n");
+    EXPECT_NE(logText().find("getProductName() error.."), std::string::npos);
+
+    host_.fields.erase("product_serial");
+    bmc_->addFault({0x06, 0x01, std::nullopt, std::nullopt, sim::Fault::Action::NoAnswer, 0, 0, 0, -1});
+    EXPECT_EQ(get_bmcOutputDataSystemInfo(report()), REPORT_SECTION_FAILED);
+    EXPECT_EQ(reportText(), "Date                                         :2026/01/01 00:00:00\n\n");
+    EXPECT_NE(logText().find("getSerialNumber() error."), std::string::npos);
+    EXPECT_NE(logText().find("getBmcFwRevision() error."), std::string::npos);
+}
+
+// The Pesca family's standby network is read as well; when it cannot be,
+// its part says so and the service part still follows.
+TEST_F(ReportSectionTest, StandbyNetworkThatCannotBeRead)
+{
+    ASSERT_NO_FATAL_FAILURE(start("pesca"));
+    bmc_->setDocument(81, "not a document");
+    EXPECT_EQ(get_bmcOutputDataNetwork(report()), REPORT_SECTION_FAILED);
+    const std::string text = reportText();
+    EXPECT_NE(text.find("Access Limitation IP Address                 :\n"
+                        "\n[Network(Standby)]\n"
+                        "Get BMC information was failed.\n"
+                        "[Service(Master)]\n"),
+              std::string::npos);
+    EXPECT_NE(logText().find("Network(Standby) error."), std::string::npos);
+    // The network transfers go to the LAN again.
+    EXPECT_EQ(getNetworkKind(), CORVANE_NETWORK_LAN);
+}
+
+// A connection type the BMC lists itself is named from its own list.
+TEST_F(ReportSectionTest, ConnectionTypeFromTheBmcsList)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    const std::string document = bmc_->document(2);
+    // The BMC offers AUTO, 1GFULL and 100MFULL and is set to 100MFULL: the
+    // second entry of its list, where the page's own list has 100 Mbps half.
+    json_object* root = json_tokener_parse(document.c_str());
+    ASSERT_NE(root, nullptr);
+    json_object* network = nullptr;
+    json_object* config = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(root, "NETWORKCONFIG", &config));
+    ASSERT_TRUE(json_object_object_get_ex(config, "NETWORK", &network));
+    json_object* support = json_object_new_object();
+    json_object* types = json_object_new_array();
+    for (const char* type : {"AUTO", "1GFULL", "100MFULL"}) {
+        json_object* entry = json_object_new_object();
+        json_object_object_add(entry, "CONTYPE", json_object_new_string(type));
+        json_object_array_add(types, entry);
+    }
+    json_object_object_add(support, "MANAGEMENTLANCONTYPE", types);
+    json_object_object_add(network, "SUPPORTCONFIG", support);
+    json_object* basic = nullptr;
+    ASSERT_TRUE(json_object_object_get_ex(network, "BASIC", &basic));
+    json_object_object_add(basic, "CONTYPE", json_object_new_string("100MFULL"));
+    json_object_object_add(network, "LANTYPE", json_tokener_parse(R"({ "SHAREDLAN": false })"));
+    bmc_->setDocument(2, json_object_to_json_string(root));
+    json_object_put(root);
+
+    ASSERT_EQ(get_bmcOutputDataNetwork(report()), 0);
+    EXPECT_NE(reportText().find("\nConnection Type                              :100Mbps Full\n"), std::string::npos);
+}
+
+// ECO: an absent policy shows "Disable" without values; a safe power
+// capping policy the server does not use shows "Disable"; without boot-time
+// support the boot lines are left out.
+TEST_F(ReportSectionTest, EcoPoliciesAbsentOrNotUsed)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    ASSERT_EQ(get_SdrInfo(), 0);
+    bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& module) {
+        auto& nm = module.ext<sim::NodeManagerState>();
+        nm.policies[1].enabled = true;
+        nm.policies[1].actions = 0x03;  // alert and shut down
+        nm.policies.erase(2);
+        nm.policies[4].enabled = true;
+        nm.referenceData[14] = 0x01;  // safe power capping not used
+        nm.bootTimeSupported = false;
+    });
+    ASSERT_EQ(get_bmcOutputDataEco(report()), 0);
+    EXPECT_EQ(reportText(),
+              "******************************** ECO ********************************\n"
+              "[ECO]\n"
+              "Aggressive Mode                              :Enable\n"
+              "Power Threshold(Pa) (watts)                  :400\n"
+              "Correction time limit(Pa) (seconds)          :10\n"
+              "Shutdown System                              :Enable\n"
+              "Non-Aggressive Mode                          :Disable\n"
+              "Power Threshold(Pn) (watts)                  :\n"
+              "Correction time limit(Pn) (seconds)          :\n"
+              "Safe Power Capping                           :Disable\n"
+              "\n");
+}
+
+}  // namespace
+}  // namespace reporttest
