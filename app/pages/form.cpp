@@ -138,6 +138,16 @@ Row noteLine(int id, TextId text)
     return row;
 }
 
+Row headings(std::vector<Choice> texts)
+{
+    Row row;
+    for (const Choice& text : texts) {
+        row.controls.push_back(control(Kind::Display, text.id, text.caption));
+    }
+    row.underFields = true;
+    return row;
+}
+
 Group group(int id, TextId title, std::vector<Row> rows)
 {
     return Group{id, title, std::move(rows)};
@@ -298,7 +308,7 @@ Form build(QWidget& host, const Description& description)
             if (!fills) {
                 field->addStretch();
             }
-            if (row.label != nullptr) {
+            if (row.label != nullptr || rowSpec.underFields) {
                 grid->addLayout(field, line, 1);
             } else {
                 // A row without label (a check box that switches the dialog)
@@ -360,6 +370,17 @@ void addButtonRow(QWidget& host, const std::vector<Control>& leading, const std:
         row->addWidget(makeControl(spec, &host));
     }
     page->addLayout(row);
+}
+
+void sameWidth(const std::vector<QWidget*>& widgets, int gap)
+{
+    int widest = 0;
+    for (const QWidget* widget : widgets) {
+        widest = std::max(widest, widget->sizeHint().width());
+    }
+    for (QWidget* widget : widgets) {
+        widget->setMinimumWidth(widest + gap);
+    }
 }
 
 void fitDialog(QWidget& host, int leastWidth)

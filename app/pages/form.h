@@ -71,6 +71,7 @@ struct Row {
     int noteId = 0;
     TextId note;                // after the controls ("(1 - 65535)")
     bool noteLine = false;      // a line of text under the fields, no label
+    bool underFields = false;   // no label, yet the controls start in the field column (headings)
 
     // Modifiers for descriptions (they act on the row's first control).
     Row& limit(int characters);
@@ -112,6 +113,9 @@ Row check(int checkId, TextId caption);
 // A check box in the label column that switches the edit beside it.
 Row checkedEdit(int checkId, TextId caption, int editId);
 Row noteLine(int id, TextId text);
+// Headings over the field column of the rows below ("Current value", "Value
+// of after rebooting"): static texts that start where the fields start.
+Row headings(std::vector<Choice> texts);
 Group group(int id, TextId title, std::vector<Row> rows);
 Note note(int id, TextId text);
 
@@ -154,6 +158,11 @@ Form build(QWidget& host, const Description& description);
 // A row of push buttons under what build() made: `leading` at the left,
 // `trailing` at the right (Apply, Cancel).
 void addButtonRow(QWidget& host, const std::vector<Control>& leading, const std::vector<Control>& trailing);
+
+// Gives every widget the width of the widest and `gap` pixels more, so that
+// widgets standing one below the other in the rows' field columns (a column
+// of values under its heading) line up, apart from the column beside them.
+void sameWidth(const std::vector<QWidget*>& widgets, int gap = 0);
 
 // Sizes a dialog made of a form to what it holds, at least `leastWidth`
 // wide, with the margins of the program's dialogs.

@@ -29,12 +29,19 @@
 #include <QTemporaryDir>
 
 #include "corvane/backup.h"
+#include "corvane/bios.h"
 #include "corvane/command.h"
+#include "corvane/eco.h"
 #include "corvane/identity.h"
 #include "dialogs/backup_dlg.h"
 #include "dialogs/backup_folders.h"
 #include "dialogs/backup_run.h"
+#include "dialogs/battery_config_dlg.h"
+#include "dialogs/battery_info_dlg.h"
+#include "dialogs/battery_menu_dlg.h"
+#include "dialogs/bios_tab_page.h"
 #include "dialogs/dyad_backup_dlg.h"
+#include "dialogs/eco_info_dlg.h"
 #include "dialogs/monitoring_menu.h"
 #include "dialogs/monitoring_shutdown.h"
 #include "dialogs/monitoring_wdt.h"
@@ -183,12 +190,12 @@ private:
     std::unique_ptr<sim::SimEndpointScope> scope_;
 };
 
-sim::Fault failAlways(uint8_t netfn, uint8_t command)
+sim::Fault failAlways(uint8_t netfn, uint8_t command, uint8_t completionCode = 0xC1)
 {
     sim::Fault fault;
     fault.netfn = netfn;
     fault.command = command;
-    fault.completionCode = 0xC1;
+    fault.completionCode = completionCode;
     fault.times = -1;
     return fault;
 }
@@ -364,6 +371,48 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         scene.simulate("brevon");
         initializeCorvane(0);
         COrvisMngDlg(nullptr).DoModal();
+
+        // BIOS and battery, from the standard main menu.
+        scene.simulate("standard");
+        initializeCorvane(0);
+        CBiosTabPage(T(6055), nullptr).DoModal();
+        {
+            // The whole page, which scrolls inside the sheet.
+            BiosRecords records;
+            get_biosBasic(records.basic);
+            get_biosSrlPort(records.serial);
+            get_biosConsRedir(records.console);
+            CBiosPage page(records);
+            page.setWindowTitle(T(6055));
+            page.activate();
+            save(page, QStringLiteral("CBiosPage"));
+        }
+        CBatteryMenuDlg(nullptr).DoModal();
+        CBatteryInfoMenuDlg(nullptr).DoModal();
+        CBatteryPackInfoDlg(nullptr).DoModal();
+        CBatteryControllerDlg(nullptr).DoModal();
+        CBatteryConfigDlg(nullptr).DoModal();
+
+        // The ECO information dialogs of the ECO pages.
+        get_SdrInfo();
+        PowerConsumptionInfo reference{};
+        get_bmcEcoRefer(&reference);
+        NodeManagerStatus status{};
+        get_NodeManagerStatus(&status);
+        CQm3BmcEcoInfoDlg(reference, status, nullptr).DoModal();
+        CQm3BmcEcoInfoMemThrDlg(reference, status, nullptr).DoModal();
+        scene.simulate("pesca", "0700");
+        initializeCorvane(0);
+        get_bmcEcoRefer(&reference);
+        // The power capping record as the Pesca ECO page reads it.
+        PowerCapRecord record{};
+        record.flags[0] = 0;
+        std::snprintf(record.currentPower, sizeof(record.currentPower), "%d", 182);
+        const auto reader = [record](PowerCapRecord& out) {
+            out = record;
+            return int32_t{0};
+        };
+        CQm3BmcEcoInfoPescaDlg(reference, record, reader, nullptr).DoModal();
     }
     {   // Message boxes of the checks.
         Scene scene(info);
@@ -404,6 +453,39 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             dialog.item<QLineEdit>(COrvisMngDlg::IDC_KEY)->setText(QStringLiteral("key-1"));
             dialog.button(COrvisMngDlg::IDC_APPLY)->click();
         }
+
+        scene.simulate("standard");
+        initializeCorvane(0);
+        messages.nextScenario(QStringLiteral("bios-same-interrupt"));
+        {
+            // Both serial ports of the simulated area are on IRQ 3.
+            CBiosTabPage sheet(T(6055));
+            sheet.initialise();
+            sheet.button(CBiosTabPage::IDC_APPLY)->click();
+        }
+        messages.nextScenario(QStringLiteral("battery-shutdown-delay"));
+        {
+            CBatteryConfigDlg dialog;
+            dialog.initialise();
+            dialog.item<QLineEdit>(CBatteryConfigDlg::IDC_SHUTDOWN_DELAY)->setText(QStringLiteral("256"));
+            dialog.button(CBatteryConfigDlg::IDC_APPLY)->click();
+        }
+        messages.nextScenario(QStringLiteral("eco-reset"));
+        {
+            get_SdrInfo();
+            PowerConsumptionInfo reference{};
+            get_bmcEcoRefer(&reference);
+            NodeManagerStatus status{};
+            get_NodeManagerStatus(&status);
+            CQm3BmcEcoInfoDlg dialog(reference, status);
+            dialog.initialise();
+            dialog.button(CQm3BmcEcoInfoDlg::resetId(CQm3BmcEcoInfoDlg::PowerStatistics))->click();
+            coreJobs().waitForIdle();
+        }
+        scene.simulate("standard").addFault(failAlways(0x3E, 0xAA, 0xCE));
+        initializeCorvane(0);
+        messages.nextScenario(QStringLiteral("battery-not-available"));
+        CBatteryPackInfoDlg(nullptr).DoModal();
         messages.nextScenario({});
     }
     renderBackupDialogs(messages, info, stage);

@@ -108,6 +108,7 @@ public:
     void start(int intervalMs, Job job, Done done);
     void stop();
     bool active() const { return timer_.isActive(); }
+    int intervalMs() const { return timer_.interval(); }
     // What each tick does: queues one refresh; false when the previous one is
     // still queued, running or on its way.
     bool refreshNow();

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "dialogs/backup_tasks.h"
+#include "dialogs/battery_menu_dlg.h"
+#include "dialogs/bios_tab_page.h"
 
 void DialogRegistry::registerTask(TaskDialog task, TaskOpener opener)
 {
@@ -73,4 +75,12 @@ DialogRegistry& dialogRegistry()
 void registerProgramDialogs(DialogRegistry& registry)
 {
     registerBackupDialogs(registry);
+    registry.registerTask(TaskDialog::BiosSheet, [](QWidget* parent, const QString& caption) {
+        CBiosTabPage sheet(caption, parent);
+        sheet.DoModal();
+    });
+    registry.registerTask(TaskDialog::BatteryMenu, [](QWidget* parent, const QString&) {
+        CBatteryMenuDlg menu(parent);
+        menu.DoModal();
+    });
 }

@@ -52,6 +52,8 @@ void usage(FILE* out) {
                  "                         nothing for N ms (default 20000), or never again\n"
                  "  --sel-erase-polls N    Clear SEL status answers \"in progress\" N times (default 2;\n"
                  "                         -1: the erasure never completes)\n"
+                 "  --alert-test-polls N   a test alert's status answers \"in progress\" N times\n"
+                 "                         before its outcome (default 2)\n"
                  "  --fault NETFN:CMD:CC:TIMES\n"
                  "                         answer requests of NETFN/CMD with completion code CC\n"
                  "                         (hex) the next TIMES times (-1: always); repeatable\n"
@@ -175,6 +177,12 @@ Arguments parseArguments(int argc, char** argv) {
             if (!parseInt(text, -1, 1000, polls))
                 die(2, "bad value \"%s\" for --sel-erase-polls (-1 to 1000)", text.c_str());
             args.options.selErasePolls = static_cast<int>(polls);
+        } else if (option == "--alert-test-polls") {
+            std::string text = takeValue();
+            long polls = 0;
+            if (!parseInt(text, 0, 1000, polls))
+                die(2, "bad value \"%s\" for --alert-test-polls (0 to 1000)", text.c_str());
+            args.options.alertTestPolls = static_cast<int>(polls);
         } else if (option == "--fault") {
             std::string text = takeValue();
             sim::Fault fault;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "alert_tests.h"
 #include "documents/documents.h"
 
 namespace sim {
@@ -80,6 +81,9 @@ void restartModule(Context& ctx) {
         flag->hold.cancel();
         flag->systemInterface = 0;
     }
+    // The volatile alert string and the test alerts on their way are lost.
+    m.ext<PefState>().alertStrings[0].fill(0);
+    m.ext<AlertTests>().abort();
 }
 
 void registerMaintenanceCommands(CommandTables& tables, const Profile& profile) {

@@ -7,12 +7,13 @@
 //     NVRAM (0x30/0xEB write, 0x30/0xEC read);
 //   sel.cpp: Get SEL Info (0x0A/0x40), Reserve SEL (0x0A/0x42), Clear SEL
 //     (0x0A/0x47);
-//   parameters.cpp: PEF configuration parameters 0 and 1 (0x04/0x12 set,
-//     0x04/0x13 get) and System Boot Options parameters 0, 3 and 5
+//   parameters.cpp: PEF configuration parameters 0, 1, 11 and 13 (0x04/0x12
+//     set, 0x04/0x13 get) and System Boot Options parameters 0, 3 and 5
 //     (0x00/0x08 set, 0x00/0x09 get).
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "command_table.h"
@@ -56,8 +57,21 @@ struct SetInProgress {
 };
 
 struct PefState {
+    // Parameter 13, the alert strings: string selector 0 (the volatile one)
+    // to kAlertStrings (parameter 11, read-only), each of kAlertStringBlocks
+    // blocks of 16 bytes (block selectors 1 on); NUL-terminated text.
+    static constexpr uint8_t kAlertStrings = 3;
+    static constexpr uint8_t kAlertStringBlocks = 4;
+    static constexpr size_t kAlertStringBlockSize = 16;
+    using AlertString = std::array<uint8_t, kAlertStringBlocks * kAlertStringBlockSize>;
+
     SetInProgress setInProgress;
     uint8_t control = 0x07;  // parameter 1: PEF, event messages, startup delay enabled
+    std::array<AlertString, kAlertStrings + 1> alertStrings{};
+    int alertStringWrites = 0;  // accepted parameter 13 writes
+
+    // The text of an alert string: its bytes up to the first NUL.
+    std::string alertString(uint8_t selector) const;
 };
 
 struct BootOptionsState {

@@ -26,35 +26,16 @@
 #include "host/clock.h"
 #include "sections/network_internal.h"
 #include "sim/bmc.h"
+#include "section_fixture.h"
 #include "sim_fixture.h"
 
 namespace nettest {
 
 namespace fs = std::filesystem;
 
-struct JsonDeleter {
-    void operator()(json_object* p) const { json_object_put(p); }
-};
-using Json = std::unique_ptr<json_object, JsonDeleter>;
-
-// The member at a path of keys, or nullptr.
-inline json_object* at(json_object* object, std::initializer_list<const char*> path)
-{
-    for (const char* key : path) {
-        json_object* next = nullptr;
-        if (object == nullptr || !json_object_object_get_ex(object, key, &next)) {
-            return nullptr;
-        }
-        object = next;
-    }
-    return object;
-}
-
-inline std::string textAt(json_object* object, std::initializer_list<const char*> path)
-{
-    json_object* value = at(object, path);
-    return value != nullptr ? json_object_get_string(value) : "<missing>";
-}
+using sectiontest::at;
+using sectiontest::Json;
+using sectiontest::textAt;
 
 // The NETWORK object of a document.
 inline json_object* network(json_object* root)
@@ -62,74 +43,28 @@ inline json_object* network(json_object* root)
     return at(root, {"NETWORKCONFIG", "NETWORK"});
 }
 
-class NetworkFixture : public coretest::SimFixture {
+class NetworkFixture : public sectiontest::SectionFixture {
 protected:
-    NetworkFixture() : SimFixture("net") {}
+    NetworkFixture() : SectionFixture("net", CORVANE_NETWORK_LAN) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
-        ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
+        ASSERT_NO_FATAL_FAILURE(SectionFixture::SetUp());
         corvane::resetNetworkSection();
     }
     void TearDown() override
     {
         corvane::resetNetworkSection();
-        clearBmcModule();
         setNetworkKind(CORVANE_NETWORK_LAN);
-        SimFixture::TearDown();
+        SectionFixture::TearDown();
     }
 
     // A simulated BMC of the profile, identified by the core library.
     void start(const std::string& profile, const std::string& productId = "")
     {
-        sim::Options options;
-        options.profile = profile;
-        options.productId = productId;
-        ASSERT_NO_FATAL_FAILURE(createBmc(options));
-        ASSERT_GT(initializeCorvane(0), 0);
+        ASSERT_NO_FATAL_FAILURE(SectionFixture::start(profile, productId));
         setNetworkKind(CORVANE_NETWORK_LAN);
     }
-
-    Json parsed(uint8_t section = CORVANE_NETWORK_LAN, sim::Module module = sim::Module::Default) const
-    {
-        return Json(json_tokener_parse(bmc_->document(section, module).c_str()));
-    }
-
-    // Edits the document the simulator holds.
-    void edit(const std::function<void(json_object* root)>& change,
-              uint8_t section = CORVANE_NETWORK_LAN, sim::Module module = sim::Module::Default)
-    {
-        Json root = parsed(section, module);
-        ASSERT_TRUE(root);
-        change(root.get());
-        bmc_->setDocument(section, json_object_to_json_string(root.get()), module);
-    }
-
-    // The text of the last document written to the BMC, put together from
-    // the chunks of its write requests (the BMC itself keeps the parts of
-    // its document that a write leaves out).
-    std::string writtenText() const
-    {
-        std::string text;
-        for (const auto& exchange : bmc_->exchanges()) {
-            const auto& r = exchange.request;
-            if (r.size() < 4 || r[0] != 0xF8 || r[1] != 0x34) {
-                continue;
-            }
-            if (r[2] == 0) {
-                text.clear();  // a new transfer starts
-            } else if (r[2] == 1 && r.size() >= 8) {
-                const size_t offset = r[4] | (r[5] << 8) | (r[6] << 16) | (static_cast<size_t>(r[7]) << 24);
-                if (text.size() < offset + (r.size() - 8)) {
-                    text.resize(offset + (r.size() - 8));
-                }
-                std::copy(r.begin() + 8, r.end(), text.begin() + static_cast<std::ptrdiff_t>(offset));
-            }
-        }
-        return text;
-    }
-    Json writtenJson() const { return Json(json_tokener_parse(writtenText().c_str())); }
 };
 
 } // namespace nettest

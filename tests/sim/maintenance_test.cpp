@@ -53,7 +53,7 @@ TEST(SimMaintenance, SetInProgressIsHeldByOneClientAtATime) {
     // Lengths and parameters the BMC does not know.
     EXPECT_EQ(completion(tx(kDefault, {0x00, 0x08, 0x05, 0x80})), 0xC7);
     EXPECT_EQ(completion(tx(kDefault, {0x00, 0x09, 0x04, 0x00, 0x00})), 0x80);
-    EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0D, 0x02})), 0x80);
+    EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0E, 0x02})), 0x80);
 }
 
 TEST(SimMaintenance, ClearSelNeedsTheCurrentReservation) {

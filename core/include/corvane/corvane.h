@@ -6,6 +6,7 @@
 #include "corvane/transfer.h"   // configuration transfer and notices
 #include "corvane/network.h"    // network section
 #include "corvane/user_account.h" // user account section: users, LDAP, Active Directory
+#include "corvane/alert.h"      // alert section, alert item catalogues, test alerts
 #include "corvane/host.h"       // host settings: registry, watchdog, admin, single instance
 #include "corvane/eco.h"        // ECO and Node Manager
 #include "corvane/battery.h"    // battery controller

@@ -10,7 +10,8 @@
 namespace corvane::params {
 namespace {
 
-constexpr size_t kMaxParameterData = 16;
+// A parameter's data after the parameter byte: what one request carries.
+constexpr size_t kMaxParameterData = 31;
 constexpr int kInProgressReads = 5;
 constexpr uint32_t kInProgressWaitMs = 1000;
 constexpr uint8_t kInProgressBit = 0x01;

@@ -26,7 +26,7 @@ constexpr uint8_t kSetInProgress = 0;
 // Reads the first out.size() data bytes of a parameter (set and block
 // selector 0). 0, or -1 when the request failed or fewer bytes came back.
 int getParameter(const Family& family, uint8_t parameter, std::span<uint8_t> out);
-// Writes a parameter's data bytes (at most 16). 0 or -1; *answered (when
+// Writes a parameter's data bytes (at most 31). 0 or -1; *answered (when
 // given) tells whether the BMC answered at all (with any completion code).
 int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_t> data,
                  bool* answered = nullptr);

@@ -67,11 +67,6 @@ constexpr const char* kDefaultConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10M
 
 constexpr int kSectionLan = 2;
 
-struct FreeDeleter {
-    void operator()(char* p) const { std::free(p); }
-};
-using Document = std::unique_ptr<char, FreeDeleter>;
-
 void useDefaultConTypes(NetworkSection& section)
 {
     section = NetworkSection{};
@@ -137,7 +132,7 @@ try {
 
         char* raw = nullptr;
         const int32_t read = getBmcBackupData(static_cast<uint8_t>(getNetworkKind()), &raw);
-        Document document(raw);
+        ReceivedText document(raw);
         if (read != 0) {
             CORE_LOG("getBmcBackupData(network) error ret=%d", read);
             return read;
@@ -256,14 +251,6 @@ try {
     }
 }
 CORVANE_BOUNDARY(-1)
-
-namespace {
-
-// A text field for a place inside double quotes of the document: as the BMC
-// wrote it while the field holds what was read from it (`holder` in scope).
-#define QTEXT(field) jsonEscape(holder.text(field)).c_str()
-
-} // namespace
 
 extern "C" int32_t set_bmcNetwork(void)
 try {

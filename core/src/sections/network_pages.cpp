@@ -71,47 +71,6 @@ void copyNumberText(char (&to)[N], const char (&from)[M])
     }
 }
 
-// The width of a port text of a page record.
-constexpr size_t kPortWidth = sizeof(BmcNetSrvc::httpPort);
-
-// The text a page shows for a port: decimal, or empty when it does not fit
-// the record's five digits (a port the BMC holds out of any valid range,
-// shown empty rather than cut into a different, valid-looking port).
-std::string portText(int32_t port)
-{
-    return numberText(port, kPortWidth);
-}
-
-// A port text of a page record: decimal, as atoi reads it (0 when none).
-int32_t portOf(const char (&text)[kPortWidth])
-{
-    char local[kPortWidth + 1] = {};
-    std::memcpy(local, text, sizeof text);
-    const long value = std::strtol(local, nullptr, 10);
-    return static_cast<int32_t>(value);
-}
-
-// Fills a page's port text; a port that does not fit is logged with the
-// BMC's own number.
-void showPort(char (&text)[kPortWidth], const int32_t& port, const char* service)
-{
-    const std::string shown = portText(port);
-    if (shown.empty()) {
-        CORE_LOG("%s port %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
-                 service, networkHolder().number(port).c_str(), kPortWidth - 1);
-    }
-    std::memcpy(text, shown.c_str(), shown.size() + 1);
-}
-
-// Takes a page's port text back: a text still showing what the getter showed
-// leaves the port as it is (so a port shown empty keeps the BMC's value).
-void takePort(int32_t& port, const char (&text)[kPortWidth])
-{
-    if (textOf(text, kPortWidth) != portText(port)) {
-        port = portOf(text);
-    }
-}
-
 } // namespace
 } // namespace corvane
 
@@ -390,9 +349,9 @@ try {
     }
     const NetworkSection& s = networkSection();
     *srvc = BmcNetSrvc{};
-    showPort(srvc->httpPort, s.httpPort, "HTTP");
-    showPort(srvc->httpsPort, s.httpsPort, "HTTPS");
-    showPort(srvc->sshPort, s.sshPort, "SSH");
+    showNumberText(srvc->httpPort, s.httpPort, networkHolder(), "HTTP port");
+    showNumberText(srvc->httpsPort, s.httpsPort, networkHolder(), "HTTPS port");
+    showNumberText(srvc->sshPort, s.sshPort, networkHolder(), "SSH port");
     srvc->httpOff = s.httpValid == 1 ? 0 : 1;
     srvc->httpsOff = s.httpsValid == 1 ? 0 : 1;
     srvc->sshOff = s.sshValid == 1 ? 0 : 1;
@@ -408,9 +367,9 @@ try {
         return -1;
     }
     NetworkSection& s = networkSection();
-    takePort(s.httpPort, srvc->httpPort);
-    takePort(s.httpsPort, srvc->httpsPort);
-    takePort(s.sshPort, srvc->sshPort);
+    takeNumberText(s.httpPort, srvc->httpPort);
+    takeNumberText(s.httpsPort, srvc->httpsPort);
+    takeNumberText(s.sshPort, srvc->sshPort);
     s.httpValid = srvc->httpOff == 0 ? 1 : 0;
     s.httpsValid = srvc->httpsOff == 0 ? 1 : 0;
     s.sshValid = srvc->sshOff == 0 ? 1 : 0;

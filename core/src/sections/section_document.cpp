@@ -1,4 +1,5 @@
-// Writing a section document: unbounded pieces and the growing buffer.
+// Writing a section document: unbounded pieces, the growing buffer, the
+// fragments with their log form, and the received text wiped before it goes.
 #include "sections/section_document.h"
 
 #include <string.h>  // explicit_bzero
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "command/command_internal.h"
 #include "transfer/json_internal.h"
 
 namespace corvane {
@@ -68,6 +70,29 @@ bool DocumentBuffer::append(const std::string& piece)
     std::memcpy(buffer_.get() + length_, piece.c_str(), piece.size() + 1);
     length_ += piece.size();
     return true;
+}
+
+void SecretTextRelease::operator()(char* text) const
+{
+    explicit_bzero(text, std::strlen(text));
+    std::free(text);
+}
+
+bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function, int line)
+{
+    size_t total = 0;
+    for (const Fragment& fragment : fragments) {
+        total += fragment.text.size();
+    }
+    bool built = document.reserve(total);
+    for (size_t i = 0; built && i < fragments.size(); ++i) {
+        logDocumentPiece(function, line, fragments[i].logged);
+        built = document.append(fragments[i].text);
+    }
+    for (Fragment& fragment : fragments) {
+        explicit_bzero(fragment.text.data(), fragment.text.size());
+    }
+    return built;
 }
 
 } // namespace corvane

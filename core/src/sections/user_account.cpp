@@ -31,19 +31,6 @@ namespace {
 // user_account_internal.h).
 Section<UserAccountCache> g_user_account("user_account(1)");
 
-// What the log shows in place of a password.
-constexpr const char* kPasswordMask = "********";
-
-// The document text as received: wiped, then freed.
-struct SecretTextRelease {
-    void operator()(char* text) const
-    {
-        explicit_bzero(text, std::strlen(text));
-        std::free(text);
-    }
-};
-using ReceivedText = std::unique_ptr<char, SecretTextRelease>;
-
 bool newerLayout()
 {
     return is_JsonFormat() == 1;
@@ -267,27 +254,6 @@ CORVANE_BOUNDARY(-1)
 
 namespace {
 
-// A piece of the document and its log line: the same text with a mask in
-// place of every password.
-struct Fragment {
-    std::string text;
-    std::string logged;
-};
-
-// Builds each piece twice, for the document (`forLog` false) and for the log.
-template <class Build> void addFragment(std::vector<Fragment>& fragments, Build build)
-{
-    fragments.push_back(Fragment{build(false), build(true)});
-}
-
-// A text field for a place inside double quotes of the document: as the BMC
-// wrote it while the field holds what was read from it (`holder` in scope).
-#define QTEXT(field) jsonEscape(holder.text(field)).c_str()
-// A password field likewise; the mask when the piece is for the log
-// (`forLog` in scope).
-#define QSECRET(field) (forLog ? std::string(kPasswordMask) : jsonEscape(holder.text(field))).c_str()
-#define QNUMBER(field) holder.number(field).c_str()
-
 std::vector<Fragment> userAccountFragments(const Section<UserAccountCache>& holder)
 {
     const UserAccountCache& c = holder.value();
@@ -363,14 +329,6 @@ std::vector<Fragment> userAccountFragments(const Section<UserAccountCache>& hold
     return fragments;
 }
 
-// Wipes the pieces that held passwords before they are let go.
-void wipe(std::vector<Fragment>& fragments)
-{
-    for (Fragment& fragment : fragments) {
-        explicit_bzero(fragment.text.data(), fragment.text.size());
-    }
-}
-
 } // namespace
 
 extern "C" int32_t set_bmcUserAccount(void)
@@ -391,19 +349,7 @@ try {
             return -1;
         }
         std::vector<Fragment> fragments = userAccountFragments(holder);
-        size_t total = 0;
-        for (const Fragment& fragment : fragments) {
-            total += fragment.text.size();
-        }
-        // Room for the whole document at once: a buffer that held passwords
-        // is never left behind by a realloc.
-        bool built = document.reserve(total);
-        for (size_t i = 0; built && i < fragments.size(); ++i) {
-            CORE_LOG_PIECE(fragments[i].logged);
-            built = document.append(fragments[i].text);
-        }
-        wipe(fragments);
-        if (!built) {
+        if (!appendFragments(document, fragments, __func__, __LINE__)) {
             return -1;
         }
 

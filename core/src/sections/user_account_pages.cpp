@@ -56,16 +56,6 @@ template <size_t N> void takePrivilege(char (&to)[N], int32_t page, int32_t show
     }
 }
 
-// A decimal page text as atoi reads it (leading blanks, a sign, the leading
-// digits; 0 when none), held within the int32 range.
-template <size_t M> int32_t decimalOf(const char (&text)[M])
-{
-    char local[M + 1] = {};
-    std::memcpy(local, text, strnlen(text, M));
-    const long value = std::strtol(local, nullptr, 10);
-    return static_cast<int32_t>(value < INT32_MIN ? INT32_MIN : value > INT32_MAX ? INT32_MAX : value);
-}
-
 template <size_t M> void takeNumber(int32_t& to, const char (&page)[M], const char (&shown)[M])
 {
     if (textOf(page) != textOf(shown)) {

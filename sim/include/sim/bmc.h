@@ -36,6 +36,9 @@ struct Options {
     // Clear SEL status requests that find the erasure still in progress
     // after it was started (-1: the erasure never completes).
     int selErasePolls = 2;
+    // Status requests of a test alert (Alert Immediate, test mail) that
+    // answer "in progress" before its outcome.
+    int alertTestPolls = 2;
 };
 
 // Which module of a two-module profile a request code addresses.
