@@ -7,6 +7,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -380,6 +381,122 @@ TEST_F(ReportSectionTest, EcoPoliciesAbsentOrNotUsed)
               "Correction time limit(Pn) (seconds)          :\n"
               "Safe Power Capping                           :Disable\n"
               "\n");
+}
+
+}  // namespace
+}  // namespace reporttest
+
+namespace reporttest {
+namespace {
+
+class ReportAlertTest : public ReportFixture {
+protected:
+    // Every state of every table "no entry", as an initialising read leaves
+    // the items the BMC lists nothing for.
+    static void noEntries(AlertPolicyTable& table, int items)
+    {
+        for (int t = 0; t < ALERT_TABLES; ++t) {
+            for (int i = 0; i < items; ++i) {
+                for (int level = 0; level < ALERT_LEVELS; ++level) {
+                    table.items.items[t][i].levelState[level] = ALERT_STATE_NO_ENTRY;
+                }
+            }
+        }
+    }
+    static void setStates(AlertPolicyTable& table, int t, int item, std::array<int32_t, 3> states)
+    {
+        for (int level = 0; level < ALERT_LEVELS; ++level) {
+            table.items.items[t][item].levelState[level] = states[level];
+        }
+    }
+};
+
+// The cells of the sensor alert table: "Not-Support" for a level the item
+// does not offer, "Disable" for a level not sent, "Enable" for one sent (in
+// mail mode padded to 11 characters); items without an entry on the BMC
+// are left out; the names padded to the platform's longest.
+TEST_F(ReportAlertTest, SensorTableCellsAndLevels)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    auto table = std::make_unique<AlertPolicyTable>();
+    init_compPolicyAlert(&table->items, &table->blocks);
+    init_compAlertSensorItem(&table->items, ALERT_ITEMS_STANDARD);
+    noEntries(*table, ALERT_ITEMS_STANDARD);
+    // Temperature(Monitoring Threshold): every level offered.
+    setStates(*table, 0, 0, {ALERT_STATE_SENT, ALERT_STATE_NOT_SENT, ALERT_STATE_SENT});
+    setStates(*table, 1, 0, {ALERT_STATE_NOT_SENT, ALERT_STATE_NOT_SENT, ALERT_STATE_NOT_SENT});
+    setStates(*table, 2, 0, {ALERT_STATE_SENT, ALERT_STATE_SENT, ALERT_STATE_SENT});
+    setStates(*table, 3, 0, {ALERT_STATE_NOT_SENT, ALERT_STATE_SENT, ALERT_STATE_SENT});
+    // Mezzanine Card Voltage(Monitoring Abnormal State): no warning level.
+    for (int t = 0; t < ALERT_TABLES; ++t) {
+        setStates(*table, t, 10, {ALERT_STATE_SENT, ALERT_STATE_SENT, ALERT_STATE_NOT_SENT});
+    }
+    table->blocks.values[0] = ALERT_POLICY_INFO;
+    table->blocks.values[ALERT_TABLE_SNMP * (1 + ALERT_LEVELS * ALERT_ITEMS_STANDARD)] = ALERT_POLICY_INDIVIDUAL;
+
+    output_sensor_data(table.get(), report(), 1);
+    output_sensor_data(table.get(), report(), 0);
+    const std::string pad(49 - 33, ' ');  // the longest name is the Mezzanine one
+    EXPECT_EQ(reportText(),
+              "Mail Alert Level                             :Error/Warning/Information\n" + std::string(75, ' ') +
+                  "To1          To2          To3\n"
+                  "Temperature(Monitoring Threshold)" + pad + " Error       (Mail Alert):Enable     , Disable    , Enable     \n"
+                  "Temperature(Monitoring Threshold)" + pad + " Warning     (Mail Alert):Disable    , Disable    , Enable     \n"
+                  "Temperature(Monitoring Threshold)" + pad + " Information (Mail Alert):Enable     , Disable    , Enable     \n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Error       (Mail Alert):Enable     , Enable     , Enable     \n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Warning     (Mail Alert):Not-Support, Not-Support, Not-Support\n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Information (Mail Alert):Disable    , Disable    , Disable    \n"
+                  "SNMP Alert Level                             :Separate setting\n"
+                  "Temperature(Monitoring Threshold)" + pad + " Error       (SNMP Alert):Disable\n"
+                  "Temperature(Monitoring Threshold)" + pad + " Warning     (SNMP Alert):Enable\n"
+                  "Temperature(Monitoring Threshold)" + pad + " Information (SNMP Alert):Enable\n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Error       (SNMP Alert):Enable\n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Warning     (SNMP Alert):Not-Support\n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Information (SNMP Alert):Disable\n");
+
+    table->blocks.values[0] = ALERT_POLICY_CRITICAL;
+    table->blocks.values[ALERT_TABLE_SNMP * (1 + ALERT_LEVELS * ALERT_ITEMS_STANDARD)] = ALERT_POLICY_NONCRITICAL;
+    output_sensor_data(table.get(), report(), 1);
+    output_sensor_data(table.get(), report(), 0);
+    const std::string levels = reportText();
+    EXPECT_NE(levels.find("Mail Alert Level                             :Error\n"), std::string::npos);
+    EXPECT_NE(levels.find("SNMP Alert Level                             :Error/Warning\n"), std::string::npos);
+    output_sensor_data(nullptr, report(), 1);
+    EXPECT_EQ(reportText(), "");
+}
+
+// An item the BMC lists no entry for is not in the alert section's tables;
+// the Pesca family has the SNMP part only, under its own names.
+TEST_F(ReportAlertTest, ItemsTheBmcDoesNotListAreLeftOut)
+{
+    ASSERT_NO_FATAL_FAILURE(start("pesca"));
+    std::string document = bmc_->document(3);
+    // The SNMP entry of FAN(Speed) (sensor type 04, reading type 01).
+    const size_t at = document.find("\"04_01_");
+    ASSERT_NE(at, std::string::npos);
+    document.replace(at, 7, "\"99_99_");
+    bmc_->setDocument(3, document);
+    ASSERT_EQ(get_bmcOutputDataAlert(report()), 0);
+    const std::string text = reportText();
+    EXPECT_EQ(text.find("FAN(Speed)"), std::string::npos);
+    EXPECT_EQ(text.find("[Mail Alert]"), std::string::npos);
+    EXPECT_EQ(text.find("Mezzanine"), std::string::npos);
+    EXPECT_NE(text.find("******************************* Alert *******************************\n[SNMP Alert]\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("\nVoltage(Monitoring Threshold)             Error       (SNMP Alert):Enable\n"),
+              std::string::npos);
+}
+
+TEST_F(ReportAlertTest, AlertSectionThatCannotBeRead)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    bmc_->setDocument(3, "{ \"ALERTCONFIG\" : { } }");
+    EXPECT_EQ(get_bmcOutputDataAlert(report()), REPORT_SECTION_FAILED);
+    EXPECT_EQ(reportText(),
+              "******************************* Alert *******************************\n"
+              "Get BMC information was failed.\n"
+              "\n");
+    EXPECT_NE(logText().find("Alert error."), std::string::npos);
 }
 
 }  // namespace

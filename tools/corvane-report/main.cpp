@@ -40,6 +40,7 @@ struct Section {
 constexpr Section kSections[] = {
     {'n', &ReportOptions::network, "network", get_bmcOutputDataNetwork},
     {'u', &ReportOptions::user, "user accounts", get_bmcOutputDataUser},
+    {'a', &ReportOptions::alert, "alerts", get_bmcOutputDataAlert},
     {'e', &ReportOptions::eco, "ECO", get_bmcOutputDataEco},
     {'t', &ReportOptions::battery, "battery controller", get_bmcOutputDataBattery},
 };

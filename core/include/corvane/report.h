@@ -19,6 +19,7 @@
 #include <stdint.h>
 #include <stdio.h>
 
+#include "corvane/alert.h"
 #include "host/export.h"
 
 /* Results of check_ArgumentAnalysis besides 0 and -1. */
@@ -46,6 +47,16 @@ typedef struct ReportOptions {
     int32_t battery;         /* "t" battery controller */
     int32_t extended;        /* "x" extended functionality */
 } ReportOptions;
+
+/* The alert policy table the sensor alert tables are printed from: the item
+ * tables of init_compPolicyAlert (or its Pesca and two-module siblings) and
+ * the policy blocks their state pointers point into, filled by
+ * get_bmcAltSensor with the mail policy level in block 0 and the SNMP policy
+ * level in block 3. */
+typedef struct AlertPolicyTable {
+    AlertItemTable items;
+    AlertPolicyBlock blocks;
+} AlertPolicyTable;
 
 CORVANE_EXTERN_C_BEGIN
 
@@ -77,7 +88,14 @@ CORVANE_EXPORT int32_t check_SupportData(ReportOptions* options);
 CORVANE_EXPORT int32_t get_bmcOutputDataSystemInfo(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataNetwork(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataUser(FILE* file);
+CORVANE_EXPORT int32_t get_bmcOutputDataAlert(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataEco(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataBattery(FILE* file);
+
+/* Prints a sensor alert table: mail 1 the three mail receivers' (with the
+ * mail policy level), any other value SNMP's. Each item the BMC lists gives
+ * three lines, one per severity level, with a cell per receiver:
+ * "Not-Support", "Disable" or "Enable". */
+CORVANE_EXPORT void output_sensor_data(const AlertPolicyTable* table, FILE* file, int32_t mail);
 
 CORVANE_EXTERN_C_END
