@@ -98,6 +98,10 @@ struct Profile {
     bool sharedLanSupport = false; // 0x3E/0x29
     bool sntpSupport = false;      // 0x3E/0x31
     bool standbyPowerSavingSupport = false;  // 0x3E/0x2E selector 0x04
+    // 0x3E/0x02: whether AC power restore can be delayed, and the smallest
+    // delay (seconds) the BMC accepts.
+    bool powerRestoreDelay = true;
+    uint8_t minimumRestoreDelay = 30;
     bool pescaDevice = false;      // 0x36/0x40 answer (Pesca only)
     bool nodeManager = true;       // Node Manager on IPMB and its SDR locator record
     std::string sdrVersion;        // text of the OEM SDR version record

@@ -1,5 +1,8 @@
 // Platform queries and module commands:
 //   0x3E/0x29 shared LAN support, 0x3E/0x31 SNTP support (bit 0 of byte 3);
+//   0x3E/0x02 power restore delay: the smallest delay in data byte 1 and,
+//   where the delay can be set, 0x01 in data byte 3 (a BMC without the
+//   setting answers three data bytes only);
 //   0x3E/0x2E selector 0x04: standby power saving support (bit 6 of byte 5);
 //   0x36/0x40 Pesca device check (Pesca profile only; byte 3 = 1 for a
 //   Pesca device);
@@ -28,6 +31,11 @@ Reply standbyPowerSaving(Context& ctx, const Request& request) {
                       static_cast<uint8_t>(ctx.profile.standbyPowerSavingSupport ? 0x40 : 0x00)});
 }
 
+Reply powerRestoreDelay(Context& ctx, const Request&) {
+    if (!ctx.profile.powerRestoreDelay) return Reply::ok({0x00, 0x00, 0x00});
+    return Reply::ok({0x00, ctx.profile.minimumRestoreDelay, 0x00, 0x01});
+}
+
 Reply pescaCheck(Context& ctx, const Request&) {
     return Reply::ok({static_cast<uint8_t>(ctx.profile.pescaDevice ? 1 : 0)});
 }
@@ -52,6 +60,7 @@ Reply configWritten(Context& ctx, const Request& request) {
 void registerPlatformCommands(CommandTables& tables, const Profile& profile) {
     tables.bmc.add(kOem, 0x29, exactly(0), supportFlag(&Profile::sharedLanSupport));
     tables.bmc.add(kOem, 0x31, exactly(0), supportFlag(&Profile::sntpSupport));
+    tables.bmc.add(kOem, 0x02, exactly(0), powerRestoreDelay);
     tables.bmc.addSelector(kOem, 0x2E, 0x04, exactly(4), standbyPowerSaving);
     if (profile.pesca) tables.bmc.add(kOemPesca, 0x40, exactly(0), pescaCheck);
     if (profile.modules == 2) {

@@ -29,6 +29,7 @@ std::optional<Profile> baseProfile(const std::string& name) {
         p.aux[1] = 0x01;
         p.productId = 0x0520;
         p.sharedLanSupport = true;
+        p.powerRestoreDelay = false;
         p.sdrVersion = "SDR 1.42";
     } else if (name == "dyad" || name == "dyad1" || name == "dyad2") {
         p.kind = 3; p.modules = 2;
@@ -59,6 +60,7 @@ std::optional<Profile> baseProfile(const std::string& name) {
         p.firmware1 = 0x04; p.firmware2 = 0x02; p.aux[1] = 0x09;
         p.productId = 0x0700;
         p.sharedLanSupport = true; p.sntpSupport = true; p.standbyPowerSavingSupport = true;
+        p.minimumRestoreDelay = 60;
         p.sdrVersion = "SDR 4.02";
         p.sections.push_back(kExtension);
         p.sections.push_back(kStandbyNetwork);

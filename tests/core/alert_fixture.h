@@ -13,6 +13,7 @@ namespace alerttest {
 
 using sectiontest::at;
 using sectiontest::Json;
+using sectiontest::put;
 using sectiontest::textAt;
 
 class AlertFixture : public sectiontest::SectionFixture {
@@ -32,17 +33,7 @@ protected:
 
     // A simulated BMC of the profile, identified, and on the two-module
     // series both modules found alive, as the program's start finds them.
-    void start(const std::string& profile)
-    {
-        ASSERT_NO_FATAL_FAILURE(SectionFixture::start(profile));
-        if (getDeviceKind() == CORVANE_KIND_DYAD) {
-            int32_t module0 = -1;
-            int32_t module1 = -1;
-            checkBmcModules(&module0, &module1);
-            ASSERT_EQ(module0, 0);
-            ASSERT_EQ(module1, 0);
-        }
-    }
+    void start(const std::string& profile) { ASSERT_NO_FATAL_FAILURE(startWithModules(profile)); }
 };
 
 inline bool pesca()
@@ -110,13 +101,6 @@ inline void writeAll(AlertRecords& r)
     }
     ASSERT_EQ(set_bmcAltSnmp(&r.snmp, 0), 0);
     ASSERT_EQ(set_bmcAltSensor(&r.table, r.level(ALERT_TABLE_SNMP), 0, 1), 0);
-}
-
-template <size_t N>
-void put(char (&field)[N], const std::string& text)
-{
-    ASSERT_LT(text.size(), N);
-    std::memcpy(field, text.c_str(), text.size() + 1);
 }
 
 } // namespace alerttest

@@ -13,9 +13,8 @@
 namespace alerttest {
 namespace {
 
-using coretest::collectLeaves;
-using coretest::memberAt;
-using coretest::replaceLeaf;
+// The sweep helpers (document_sweep.h).
+using namespace coretest;
 
 // Reads through the pages; false when the read was refused.
 bool readPages(AlertRecords& r)
@@ -47,55 +46,36 @@ class AlertRobustness : public AlertFixture, public ::testing::WithParamInterfac
 TEST_P(AlertRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrittenBackAsHeld)
 {
     ASSERT_NO_FATAL_FAILURE(start(GetParam()));
-    const std::string original = bmc_->document(SECTION_ALERTCONFIG);
-    const Json originalRoot(json_tokener_parse(original.c_str()));
-    ASSERT_TRUE(originalRoot);
-    std::vector<std::vector<std::string>> leaves;
-    std::vector<std::string> path;
-    collectLeaves(originalRoot.get(), path, leaves);
     // The entries of a list are all alike: the first two of each stand for
     // the rest.
-    std::erase_if(leaves, [](const std::vector<std::string>& leaf) {
+    const auto firstTwo = [](json_object*, const JsonPath& leaf) {
         const auto list = std::find(leaf.begin(), leaf.end(), "INDIVIDUALENTRY");
-        return list != leaf.end() && list + 1 != leaf.end() && std::stoul(*(list + 1)) >= 2;
-    });
-    ASSERT_GT(leaves.size(), 15u);
+        return list == leaf.end() || list + 1 == leaf.end() || std::stoul(*(list + 1)) < 2;
+    };
 
     const std::string longText(3000, 'Q');
+    int visits = 0;
     int written = 0;
-    for (const auto& leaf : leaves) {
-        for (int variant = 0; variant < 3; ++variant) {
-            Json root(json_tokener_parse(original.c_str()));
-            json_object* replacement = variant == 0   ? json_object_new_string(longText.c_str())
-                                       : variant == 1 ? json_object_new_array()
-                                                      : json_object_new_int64(-2147483649LL);
-            replaceLeaf(root.get(), leaf, replacement);
-            bmc_->setDocument(SECTION_ALERTCONFIG, json_object_to_json_string(root.get()));
-
-            AlertRecords records;
-            if (!readPages(records))
-                continue;  // refused: fine, as long as nothing overran
-            const bool taken = writePages(records);
-            bmc_->clearExchanges();
-            if (set_bmcAlert() != 0)
-                continue;
-            ++written;
-            Json back = writtenJson();
-            ASSERT_TRUE(back) << "leaf " << leaf.back() << " variant " << variant << ": "
-                              << writtenText().substr(0, 200);
-            json_object* value = memberAt(back.get(), leaf);
-            json_object* before = memberAt(originalRoot.get(), leaf);
-            if (!taken || value == nullptr)
-                continue;  // not written (read-only, or not in this layout)
-            // What the BMC held goes back as it was, never cut or clamped.
-            if (variant == 0 && json_object_is_type(before, json_type_string)) {
-                EXPECT_EQ(json_object_get_string(value), longText) << "leaf " << leaf.back();
-            }
-            if (variant == 2 && json_object_is_type(before, json_type_int)) {
-                EXPECT_EQ(json_object_get_int64(value), -2147483649LL) << "leaf " << leaf.back();
-            }
-        }
-    }
+    const auto visit = [&](const JsonPath& leaf, int kind, const std::string& document, json_object* before) {
+        ++visits;
+        bmc_->setDocument(SECTION_ALERTCONFIG, document);
+        AlertRecords records;
+        if (!readPages(records))
+            return;  // refused: fine, as long as nothing overran
+        const bool taken = writePages(records);
+        bmc_->clearExchanges();
+        if (set_bmcAlert() != 0)
+            return;
+        ++written;
+        Json back = writtenJson();
+        ASSERT_TRUE(back) << "leaf " << leaf.back() << " kind " << kind << ": " << writtenText().substr(0, 200);
+        json_object* value = memberAt(back.get(), leaf);
+        if (!taken || value == nullptr)
+            return;  // not written (read-only, or not in this layout)
+        expectWrittenAsHeld(before, value, kind, longText, leaf.back());
+    };
+    sweepWrongValues(bmc_->document(SECTION_ALERTCONFIG), longText, visit, firstTwo);
+    EXPECT_GT(visits, 15 * kWrongKinds);
     EXPECT_GT(written, 0);
 }
 

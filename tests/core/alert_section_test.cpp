@@ -437,13 +437,8 @@ TEST_F(AlertFixture, DyadWritesEachActiveModuleAndNamesTheOneThatFailed)
     put(snmp.name, "BOTH");
 
     // Module 1 refuses the transfer's start every time.
-    sim::Fault fault;
-    fault.netfn = 0x3E;
-    fault.command = 0x34;
-    fault.phase = 0x00;
+    sim::Fault fault = refuse(0x3E, 0x34, 0x00);
     fault.module = sim::Module::Module1;
-    fault.completionCode = 0xCC;
-    fault.times = -1;
     bmc_->addFault(fault);
     EXPECT_EQ(set_bmcAltSnmp(&snmp, 1), -1);
     EXPECT_THAT(logText(), HasSubstr("setBmcBackupData(alert) error(1)"));

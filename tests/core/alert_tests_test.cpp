@@ -215,12 +215,7 @@ TEST_F(AlertTestFixture, AlertStringWaitsFiveTimesForAnotherWriterThenGivesUp)
     // The name block refused: the test block is not tried, set complete is.
     bmc_->withModuleState(sim::Module::Default,
                           [](sim::ModuleState& state) { state.ext<sim::PefState>().setInProgress.hold.cancel(); });
-    sim::Fault fault;
-    fault.netfn = 0x04;
-    fault.command = 0x12;
-    fault.phase = 0x0D;
-    fault.completionCode = 0xCC;
-    fault.times = -1;
+    sim::Fault fault = refuse(0x04, 0x12, 0x0D);
     bmc_->addFault(fault);
     bmc_->clearExchanges();
     EXPECT_EQ(setPEF_AlertStrings(&snmp), -1);

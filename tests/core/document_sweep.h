@@ -2,9 +2,13 @@
 // Walking and editing a section document by paths of keys (array elements by
 // their index as text), for the sweeps that put wrong-kind and over-long
 // values in every place of a document.
+#include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <json-c/json.h>
 
 namespace coretest {
@@ -35,9 +39,13 @@ inline void collectPaths(json_object* object, JsonPath& path, std::vector<JsonPa
     }
 }
 
-inline void collectLeaves(json_object* object, JsonPath& path, std::vector<JsonPath>& leaves)
+// Every leaf of a document as its path.
+inline std::vector<JsonPath> leavesOf(json_object* root)
 {
-    collectPaths(object, path, leaves, false);
+    std::vector<JsonPath> leaves;
+    JsonPath path;
+    collectPaths(root, path, leaves);
+    return leaves;
 }
 
 // The member at a path, or nullptr.
@@ -67,6 +75,61 @@ inline void replaceLeaf(json_object* root, const JsonPath& path, json_object* re
         json_object_array_put_idx(parent, std::stoul(path.back()), replacement);
     } else {
         json_object_object_add(parent, path.back().c_str(), replacement);
+    }
+}
+
+// The wrong values a sweep puts in place of a leaf, by kind: a text longer
+// than every field, an (empty) array, a number below the int32 range.
+constexpr int kLongTextKind = 0;
+constexpr int kArrayKind = 1;
+constexpr int kBelowInt32Kind = 2;
+constexpr int kWrongKinds = 3;
+constexpr int64_t kBelowInt32 = -2147483649LL;
+
+inline json_object* wrongValue(int kind, const std::string& longText)
+{
+    return kind == kLongTextKind ? json_object_new_string(longText.c_str())
+           : kind == kArrayKind  ? json_object_new_array()
+                                 : json_object_new_int64(kBelowInt32);
+}
+
+// Sweeps the leaves of the document `original` (those `keep` keeps, all
+// without it): for every leaf and wrong kind, visit(leaf, kind, document,
+// before) with `document` the text of `original` holding the wrong value of
+// that kind at that leaf, and `before` the leaf as `original` holds it.
+template <class Visit>
+void sweepWrongValues(const std::string& original, const std::string& longText, Visit visit,
+                      const std::function<bool(json_object* root, const JsonPath& leaf)>& keep = {})
+{
+    using Json = std::unique_ptr<json_object, decltype(&json_object_put)>;
+    const Json originalRoot(json_tokener_parse(original.c_str()), &json_object_put);
+    ASSERT_TRUE(originalRoot);
+    std::vector<JsonPath> leaves = leavesOf(originalRoot.get());
+    if (keep) {
+        std::erase_if(leaves, [&](const JsonPath& leaf) { return !keep(originalRoot.get(), leaf); });
+    }
+    ASSERT_FALSE(leaves.empty());
+    for (const auto& leaf : leaves) {
+        for (int kind = 0; kind < kWrongKinds; ++kind) {
+            const Json root(json_tokener_parse(original.c_str()), &json_object_put);
+            replaceLeaf(root.get(), leaf, wrongValue(kind, longText));
+            visit(leaf, kind, std::string(json_object_to_json_string(root.get())),
+                  memberAt(originalRoot.get(), leaf));
+        }
+    }
+}
+
+// What went back at a leaf whose value the pages did not change: the wrong
+// value the sweep put there, never cut or clamped (a text where the BMC held
+// a text, a number where it held a number).
+inline void expectWrittenAsHeld(json_object* before, json_object* back, int kind, const std::string& longText,
+                                const std::string& leaf)
+{
+    if (kind == kLongTextKind && json_object_is_type(before, json_type_string)) {
+        EXPECT_EQ(json_object_get_string(back), longText) << "leaf " << leaf;
+    }
+    if (kind == kBelowInt32Kind && json_object_is_type(before, json_type_int)) {
+        EXPECT_EQ(json_object_get_int64(back), kBelowInt32) << "leaf " << leaf;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -35,6 +36,7 @@ namespace fs = std::filesystem;
 
 using sectiontest::at;
 using sectiontest::Json;
+using sectiontest::put;
 using sectiontest::textAt;
 
 // The NETWORK object of a document.
@@ -102,12 +104,6 @@ inline void writeAll(const NetworkRecords& records)
     ASSERT_EQ(set_bmcNetSrvc(&records.service, 1), 0);
 }
 
-template <size_t N>
-void put(char (&field)[N], const std::string& text)
-{
-    ASSERT_LT(text.size(), N);
-    std::snprintf(field, N, "%s", text.c_str());
-}
 
 // Changes every editable field; `tag` makes the texts of one run unique.
 inline void editAll(NetworkRecords& r, const std::string& tag)

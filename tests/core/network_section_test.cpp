@@ -94,12 +94,7 @@ TEST_F(NetworkFixture, DyadWritesOnlyTheSelectedModuleAndNotifiesIt)
 
     // A write that fails still ends with the notice to the selected module,
     // and the failure is what the caller gets.
-    sim::Fault refused;
-    refused.netfn = 0x3E;
-    refused.command = 0x34;
-    refused.phase = 0;
-    refused.completionCode = 0xCC;
-    refused.times = -1;
+    sim::Fault refused = refuse(0x3E, 0x34, 0);
     bmc_->addFault(refused);
     const size_t notices0 = bmc_->configNotices(sim::Module::Module0).size();
     const size_t notices1 = bmc_->configNotices(sim::Module::Module1).size();
@@ -431,12 +426,7 @@ TEST_F(NetworkFixture, BrokenDocumentAndBusyBmc)
     EXPECT_THAT(log(), HasSubstr("get_bmcNetwork(property) error"));
 
     // Another writer holds the section: the getters pass the busy result on.
-    sim::Fault busy;
-    busy.netfn = 0x3E;
-    busy.command = 0x35;
-    busy.phase = 0;
-    busy.completionCode = 0x80;
-    busy.times = -1;
+    sim::Fault busy = refuse(0x3E, 0x35, 0, 0x80);
     bmc_->addFault(busy);
     BmcNetTmset time{};
     EXPECT_EQ(get_bmcNetTmset(&time, 1), 1);

@@ -14,18 +14,6 @@ namespace {
 
 using ::testing::HasSubstr;
 
-// The write requests (0x3E/0x34) the BMC received.
-size_t writeRequests(const sim::Bmc& bmc)
-{
-    size_t count = 0;
-    for (const auto& exchange : bmc.exchanges()) {
-        if (exchange.request.size() >= 2 && exchange.request[0] == 0xF8 && exchange.request[1] == 0x34) {
-            ++count;
-        }
-    }
-    return count;
-}
-
 TEST_F(NetworkFixture, WriteWithoutASuccessfulReadIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(start("standard"));
@@ -36,16 +24,11 @@ TEST_F(NetworkFixture, WriteWithoutASuccessfulReadIsRefused)
     BmcNetSrvc service{};
     put(service.httpPort, "80");
     EXPECT_EQ(set_bmcNetSrvc(&service, 1), -1);
-    EXPECT_EQ(writeRequests(*bmc_), 0u);
+    EXPECT_EQ(writesOf(), 0u);
     EXPECT_THAT(log(), HasSubstr("section has not been read from the BMC: nothing is written."));
 
     // A read that fails after one that succeeded leaves nothing to write.
-    sim::Fault busy;
-    busy.netfn = 0x3E;
-    busy.command = 0x35;
-    busy.phase = 0;
-    busy.completionCode = 0x80;
-    busy.times = -1;
+    sim::Fault busy = refuse(0x3E, 0x35, 0, 0x80);
     struct Case {
         const char* name;
         std::function<void()> spoil;
@@ -69,14 +52,14 @@ TEST_F(NetworkFixture, WriteWithoutASuccessfulReadIsRefused)
         bmc_->clearFaults();
         bmc_->clearExchanges();
         EXPECT_EQ(set_bmcNetwork(), -1) << c.name;
-        EXPECT_EQ(writeRequests(*bmc_), 0u) << c.name;
+        EXPECT_EQ(writesOf(), 0u) << c.name;
     }
 
     // A good read makes the section writable again.
     bmc_->setDocument(CORVANE_NETWORK_LAN, original);
     ASSERT_EQ(get_bmcNetwork(), 0);
     EXPECT_EQ(set_bmcNetwork(), 0);
-    EXPECT_GT(writeRequests(*bmc_), 0u);
+    EXPECT_GT(writesOf(), 0u);
 }
 
 void setDhcpAddress(json_object* root, const char* address)

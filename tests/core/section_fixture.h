@@ -3,11 +3,14 @@
 // SimFixture with the core log in the folder; a simulated BMC of a chosen
 // profile identified by the core library; json-c helpers to read and edit
 // the section documents the simulator holds; the document the core wrote,
-// put together from its write requests.
+// put together from its write requests; counts of the section transfers and
+// faults that refuse requests.
 #include <cstddef>
+#include <cstring>
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include <gmock/gmock.h>
@@ -45,6 +48,15 @@ inline std::string textAt(json_object* object, std::initializer_list<const char*
     return value != nullptr ? json_object_get_string(value) : "<missing>";
 }
 
+// A text put into a record field as a page would: terminated, the rest of
+// the field cleared.
+template <size_t N> void put(char (&field)[N], const std::string& text)
+{
+    ASSERT_LT(text.size(), N);
+    std::memset(field, 0, N);
+    std::memcpy(field, text.data(), text.size());
+}
+
 class SectionFixture : public coretest::SimFixture {
 protected:
     // `tag` names the test folder; `section` is the section parsed() and
@@ -74,6 +86,20 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(createBmc(options));
         ASSERT_GT(initializeCorvane(0), 0);
+    }
+
+    // start, and on the two-module series both modules probed and found
+    // alive, as the program's start finds them.
+    void startWithModules(const std::string& profile)
+    {
+        ASSERT_NO_FATAL_FAILURE(start(profile));
+        if (getDeviceKind() == CORVANE_KIND_DYAD) {
+            int32_t module0 = -1;
+            int32_t module1 = -1;
+            checkBmcModules(&module0, &module1);
+            ASSERT_EQ(module0, 0);
+            ASSERT_EQ(module1, 0);
+        }
     }
 
     Json parsed() const { return parsed(section_); }
@@ -117,6 +143,48 @@ protected:
         return text;
     }
     Json writtenJson() const { return Json(json_tokener_parse(writtenText().c_str())); }
+
+    // Every request of this netfn and command (and first data byte) answered
+    // with `completionCode` alone: 0xCC refuses it, 0x80 says another writer
+    // holds the section.
+    static sim::Fault refuse(uint8_t netfn, uint8_t command, std::optional<uint8_t> phase = std::nullopt,
+                             uint8_t completionCode = 0xCC)
+    {
+        sim::Fault f;
+        f.netfn = netfn;
+        f.command = command;
+        f.phase = phase;
+        f.completionCode = completionCode;
+        f.times = -1;
+        return f;
+    }
+
+    // Write transfers (0x3E/0x34 starts) since the last clearExchanges: of
+    // one section, or of any.
+    size_t writesOf(std::optional<uint8_t> section = std::nullopt) const
+    {
+        size_t count = 0;
+        for (const auto& exchange : bmc_->exchanges()) {
+            const auto& r = exchange.request;
+            if (r.size() >= 4 && r[0] == 0xF8 && r[1] == 0x34 && r[2] == 0 && (!section || r[3] == *section)) {
+                ++count;
+            }
+        }
+        return count;
+    }
+    // Requests of any transfer (read or write) of a section.
+    size_t transfersOf(uint8_t section) const
+    {
+        size_t count = 0;
+        for (const auto& exchange : bmc_->exchanges()) {
+            const auto& r = exchange.request;
+            if (r.size() >= 4 && r[0] == 0xF8 && (r[1] == 0x34 || r[1] == 0x35) && r[2] == 0 &&
+                r[3] == section) {
+                ++count;
+            }
+        }
+        return count;
+    }
 
     uint8_t section_;
 };

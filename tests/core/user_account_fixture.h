@@ -15,6 +15,7 @@ namespace usertest {
 
 using nettest::at;
 using nettest::Json;
+using nettest::put;
 using nettest::textAt;
 using ::testing::HasSubstr;
 namespace fs = std::filesystem;
@@ -46,18 +47,6 @@ protected:
         NetworkFixture::TearDown();
     }
 
-    // A simulated BMC of the profile, identified, and on the two-module
-    // series with both modules probed (as the settings program does first).
-    void startUsers(const std::string& profile)
-    {
-        ASSERT_NO_FATAL_FAILURE(start(profile));
-        if (getDeviceKind() == CORVANE_KIND_DYAD) {
-            int32_t module0 = -1;
-            int32_t module1 = -1;
-            checkBmcModules(&module0, &module1);
-        }
-    }
-
     Json users(sim::Module module = sim::Module::Default) const
     {
         return parsed(SECTION_USERACCOUNTCONFIG, module);
@@ -68,17 +57,6 @@ protected:
     }
     void setUsers(const std::string& text) { bmc_->setDocument(SECTION_USERACCOUNTCONFIG, text); }
 
-    // The write requests (0x3E/0x34) the BMC received.
-    size_t writeRequests() const
-    {
-        size_t count = 0;
-        for (const auto& exchange : bmc_->exchanges()) {
-            if (exchange.request.size() >= 2 && exchange.request[0] == 0xF8 && exchange.request[1] == 0x34) {
-                ++count;
-            }
-        }
-        return count;
-    }
 };
 
 // All five page records of the section.
@@ -113,13 +91,6 @@ inline int32_t writeAll(const UserRecords& r)
         EXPECT_EQ(set_bmcUsrLdapGrp(r.ldapGroups, 0), 0);
     }
     return set_bmcUsrLdap(&r.ldap);
-}
-
-template <size_t N> void put(char (&field)[N], const std::string& text)
-{
-    ASSERT_LT(text.size(), N);
-    std::memset(field, 0, N);
-    std::memcpy(field, text.data(), text.size());
 }
 
 } // namespace usertest

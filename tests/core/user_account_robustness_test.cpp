@@ -40,63 +40,47 @@ protected:
 
 TEST_P(UserRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrittenBackAsHeld)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(startWithModules(GetParam()));
     // Hundreds of transfers: without the request dumps in the log.
     corvane::setDataLogEnabled(false);
     const std::string original = bmc_->document(SECTION_USERACCOUNTCONFIG);
     const Json originalRoot(json_tokener_parse(original.c_str()));
     ASSERT_TRUE(originalRoot);
-    std::vector<JsonPath> leaves;
-    JsonPath path;
-    coretest::collectLeaves(originalRoot.get(), path, leaves);
     // Entries of one list are read alike: the first and the last of each
     // list stand for all.
-    std::erase_if(leaves, [&](const JsonPath& leaf) {
+    const auto firstOrLast = [](json_object* root, const JsonPath& leaf) {
         for (size_t i = 1; i < leaf.size(); ++i) {
-            json_object* list = coretest::memberAt(originalRoot.get(), JsonPath(leaf.begin(), leaf.begin() + i));
+            json_object* list = coretest::memberAt(root, JsonPath(leaf.begin(), leaf.begin() + i));
             if (json_object_is_type(list, json_type_array)) {
                 const size_t index = std::stoul(leaf[i]);
                 if (index != 0 && index + 1 != json_object_array_length(list)) {
-                    return true;
+                    return false;
                 }
             }
         }
-        return false;
-    });
-    ASSERT_FALSE(leaves.empty());
+        return true;
+    };
 
     // Longer than every field, with characters a document must escape.
     const std::string longText = std::string(3000, 'Q') + "\"\\\x01";
-    for (const auto& leaf : leaves) {
-        for (int variant = 0; variant < 3; ++variant) {
-            Json root(json_tokener_parse(original.c_str()));
-            json_object* replacement = variant == 0   ? json_object_new_string(longText.c_str())
-                                       : variant == 1 ? json_object_new_array()
-                                                      : json_object_new_int64(-2147483649LL);
-            coretest::replaceLeaf(root.get(), leaf, replacement);
-            setUsers(json_object_to_json_string(root.get()));
-            if (!readAndWriteBack()) {
-                continue;
-            }
-            Json written = writtenJson();
-            ASSERT_TRUE(written) << leaf.back() << " variant " << variant << ": " << writtenText().substr(0, 200);
-            json_object* back = coretest::memberAt(written.get(), leaf);
-            json_object* before = coretest::memberAt(originalRoot.get(), leaf);
-            if (back == nullptr) {
-                continue;  // not written in this layout
-            }
-            // What the BMC held goes back as it was, never cut or clamped.
-            if (variant == 0 && json_object_is_type(before, json_type_string)) {
-                EXPECT_EQ(json_object_get_string(back), longText) << leaf.back();
-            }
-            if (variant == 2 && json_object_is_type(before, json_type_int)) {
-                EXPECT_EQ(json_object_get_int64(back), -2147483649LL) << leaf.back();
-            }
+    const auto visit = [&](const JsonPath& leaf, int kind, const std::string& document, json_object* before) {
+        setUsers(document);
+        if (!readAndWriteBack()) {
+            return;
         }
-    }
+        Json written = writtenJson();
+        ASSERT_TRUE(written) << leaf.back() << " kind " << kind << ": " << writtenText().substr(0, 200);
+        json_object* back = coretest::memberAt(written.get(), leaf);
+        if (back == nullptr) {
+            return;  // not written in this layout
+        }
+        coretest::expectWrittenAsHeld(before, back, kind, longText, leaf.back());
+    };
+    coretest::sweepWrongValues(original, longText, visit, firstOrLast);
 
     // Objects and lists of the wrong kind: refused, nothing written.
     std::vector<JsonPath> containers;
+    JsonPath path;
     coretest::collectPaths(originalRoot.get(), path, containers, true);
     for (const auto& container : containers) {
         json_object* node = coretest::memberAt(originalRoot.get(), container);

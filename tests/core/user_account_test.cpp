@@ -77,7 +77,7 @@ class UserRoundTrip : public UserAccountFixture, public ::testing::WithParamInte
 
 TEST_P(UserRoundTrip, EveryPageSurvivesTheTripThroughTheBmc)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(startWithModules(GetParam()));
     const bool newer = is_JsonFormat() == 1;
     UserRecords r;
     ASSERT_NO_FATAL_FAILURE(readAll(r));
@@ -124,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, UserRoundTrip,
 
 TEST_F(UserAccountFixture, DocumentOfTheOlderLayout)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("standard"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("standard"));
     ASSERT_EQ(is_JsonFormat(), 0);
     UserRecords r;
     ASSERT_NO_FATAL_FAILURE(readAll(r));
@@ -160,7 +160,7 @@ TEST_F(UserAccountFixture, DocumentOfTheOlderLayout)
 
 TEST_F(UserAccountFixture, DocumentOfTheNewerLayout)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("dyad"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
     ASSERT_EQ(is_JsonFormat(), 1);
     ASSERT_EQ(get_bmcUserAccount(), 0);
     ASSERT_EQ(set_bmcUserAccount(), 0);
@@ -190,7 +190,7 @@ TEST_F(UserAccountFixture, DocumentOfTheNewerLayout)
 
 TEST_F(UserAccountFixture, RenamingAnAccountClearsOnlyItsKey)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("standard"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("standard"));
     editUsers([](json_object* root) {
         for (size_t i = 0; i < 12; ++i) {
             json_object_object_add(element(root, {"USERINFO"}, i), "USERKEY", json_object_new_boolean(1));
@@ -219,7 +219,7 @@ TEST_F(UserAccountFixture, RenamingAnAccountClearsOnlyItsKey)
 
 TEST_F(UserAccountFixture, ShortListsFailTheReadAndLongOnesAreCut)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("dyad"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
     const std::string original = bmc_->document(SECTION_USERACCOUNTCONFIG);
     struct Case {
         std::vector<const char*> list;
@@ -250,7 +250,7 @@ TEST_F(UserAccountFixture, ShortListsFailTheReadAndLongOnesAreCut)
         // The half-read copy is never sent.
         bmc_->clearExchanges();
         EXPECT_EQ(set_bmcUserAccount(), -1) << c.message;
-        EXPECT_EQ(writeRequests(), 0u) << c.message;
+        EXPECT_EQ(writesOf(), 0u) << c.message;
     }
 
     // A list that is no list at all.
@@ -303,7 +303,7 @@ TEST_F(UserAccountFixture, MissingKeysFailTheRead)
             // Identification decides the layout: a fresh library state per BMC.
             corvane::resetCoreState();
             ASSERT_EQ(setLogFilePath(logPath().c_str()), 0);
-            ASSERT_NO_FATAL_FAILURE(startUsers(c.profile));
+            ASSERT_NO_FATAL_FAILURE(startWithModules(c.profile));
             profile = c.profile;
             original = bmc_->document(SECTION_USERACCOUNTCONFIG);
         }
@@ -323,13 +323,13 @@ TEST_F(UserAccountFixture, MissingKeysFailTheRead)
 
 TEST_F(UserAccountFixture, BrokenDocumentBusyBmcAndNoReadLeaveNothingToWrite)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("standard"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("standard"));
     const std::string original = bmc_->document(SECTION_USERACCOUNTCONFIG);
 
     // Never read: the zeroed copy would wipe every user of the BMC.
     UsrLdapRecord ldap{};
     EXPECT_EQ(set_bmcUsrLdap(&ldap), -1);
-    EXPECT_EQ(writeRequests(), 0u);
+    EXPECT_EQ(writesOf(), 0u);
     EXPECT_THAT(log(), HasSubstr("The user_account(1) section has not been read from the BMC: nothing is written."));
     EXPECT_THAT(log(), HasSubstr("set_bmcUserAccount(LDAP error"));
     EXPECT_EQ(bmc_->document(SECTION_USERACCOUNTCONFIG), original);
@@ -349,12 +349,7 @@ TEST_F(UserAccountFixture, BrokenDocumentBusyBmcAndNoReadLeaveNothingToWrite)
 
     // Another writer holds the section: the busy result is passed on.
     setUsers(original);
-    sim::Fault busy;
-    busy.netfn = 0x3E;
-    busy.command = 0x35;
-    busy.phase = 0;
-    busy.completionCode = 0x80;
-    busy.times = -1;
+    sim::Fault busy = refuse(0x3E, 0x35, 0, 0x80);
     bmc_->addFault(busy);
     UsrActdGrpRecord groups[USR_GROUP_ENTRIES];
     EXPECT_EQ(get_bmcUsrActdGrp(groups, 1), 1);
@@ -363,7 +358,7 @@ TEST_F(UserAccountFixture, BrokenDocumentBusyBmcAndNoReadLeaveNothingToWrite)
     bmc_->clearFaults();
     bmc_->clearExchanges();
     EXPECT_EQ(set_bmcUserAccount(), -1);
-    EXPECT_EQ(writeRequests(), 0u);
+    EXPECT_EQ(writesOf(), 0u);
 
     // Null records are refused.
     EXPECT_EQ(get_bmcUsrAcct(nullptr), -1);
@@ -374,7 +369,7 @@ TEST_F(UserAccountFixture, BrokenDocumentBusyBmcAndNoReadLeaveNothingToWrite)
 
 TEST_F(UserAccountFixture, PrivilegesMapBothWaysAndUnknownTextsStayAsHeld)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("dyad"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
     editUsers([](json_object* root) {
         const char* texts[] = {"user", "OPERATOR", "USER", "ADMINISTRATOR"};
         for (size_t i = 0; i < 4; ++i) {
@@ -410,7 +405,7 @@ TEST_F(UserAccountFixture, PrivilegesMapBothWaysAndUnknownTextsStayAsHeld)
 
 TEST_F(UserAccountFixture, LdapPage)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("standard"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("standard"));
     auto setLdap = [&](const char* key, json_object* value) {
         editUsers([&](json_object* root) { json_object_object_add(at(config(root), {"LDAP"}), key, value); });
     };
@@ -457,7 +452,7 @@ TEST_F(UserAccountFixture, LdapPage)
 
 TEST_F(UserAccountFixture, ActiveDirectoryPageAndGroups)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("dyad"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
     editUsers([](json_object* root) {
         json_object* property = at(config(root), {"ACTIVEDIRECTORY", "PROPERTY"});
         json_object_object_add(property, "VALID", json_object_new_boolean(1));
@@ -504,7 +499,7 @@ TEST_F(UserAccountFixture, ActiveDirectoryPageAndGroups)
 
 TEST_F(UserAccountFixture, TextsThePagesCannotShowWholeGoBackAsHeld)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("dyad"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
     const std::string longPassword(25, 'p');
     const std::string searchBase = "ou=" + std::string(70, 's');
     const std::string groupBase = "ou=" + std::string(60, 'g');  // 63 characters: the record shows 62
@@ -538,7 +533,7 @@ TEST_F(UserAccountFixture, TextsThePagesCannotShowWholeGoBackAsHeld)
 
 TEST_F(UserAccountFixture, TwoModuleLoopWritesEachModuleAndRecordsTheOneThatFailed)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers("dyad"));
+    ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
     UserRecords r;
     ASSERT_NO_FATAL_FAILURE(readAll(r));
     put(r.users[6].name, "both");
@@ -552,13 +547,8 @@ TEST_F(UserAccountFixture, TwoModuleLoopWritesEachModuleAndRecordsTheOneThatFail
     // Module 1 refuses the write: module 0 has it, module 1 keeps its own,
     // the failure is reported and attributed to module 1.
     const std::string module1Before = bmc_->document(SECTION_USERACCOUNTCONFIG, sim::Module::Module1);
-    sim::Fault refused;
-    refused.netfn = 0x3E;
-    refused.command = 0x34;
-    refused.phase = 0;
+    sim::Fault refused = refuse(0x3E, 0x34, 0);
     refused.module = sim::Module::Module1;
-    refused.completionCode = 0xCC;
-    refused.times = -1;
     bmc_->addFault(refused);
     put(r.users[6].name, "only0");
     EXPECT_EQ(writeAll(r), -1);
@@ -596,7 +586,7 @@ TEST_F(UserAccountFixture, TwoModuleLoopWritesEachModuleAndRecordsTheOneThatFail
     checkBmcModules(&module0, &module1);
     bmc_->clearExchanges();
     EXPECT_EQ(set_bmcUserAccount(), -1);
-    EXPECT_EQ(writeRequests(), 0u);
+    EXPECT_EQ(writesOf(), 0u);
 }
 
 // ---- passwords and the log ------------------------------------------------------------------
@@ -605,7 +595,7 @@ class UserSecrets : public UserAccountFixture, public ::testing::WithParamInterf
 
 TEST_P(UserSecrets, NoPasswordReachesTheLogInAFullRoundTrip)
 {
-    ASSERT_NO_FATAL_FAILURE(startUsers(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(startWithModules(GetParam()));
     const bool newer = is_JsonFormat() == 1;
     UserRecords r;
     ASSERT_NO_FATAL_FAILURE(readAll(r));

@@ -114,10 +114,12 @@ TEST(Profiles, SupportQueriesAnswerPerProfile) {
         const char* profile;
         uint8_t sharedLan, sntp, standby;
         uint8_t pescaCheck;  // completion code of 0x36/0x40
+        Bytes restoreDelay;  // data of 0x3E/0x02
     };
-    for (Case c : {Case{"standard", 1, 0, 0x40, 0xC1}, Case{"standard2", 1, 0, 0, 0xC1},
-                   Case{"dyad", 0, 1, 0, 0xC1}, Case{"dyad1", 0, 0, 0, 0xC1},
-                   Case{"brevon", 1, 0, 0, 0xC1}, Case{"pesca", 1, 1, 0x40, 0x00}}) {
+    const Bytes delay30 = {0x00, 30, 0x00, 0x01};
+    for (Case c : {Case{"standard", 1, 0, 0x40, 0xC1, delay30}, Case{"standard2", 1, 0, 0, 0xC1, {0x00, 0x00, 0x00}},
+                   Case{"dyad", 0, 1, 0, 0xC1, delay30}, Case{"dyad1", 0, 0, 0, 0xC1, delay30},
+                   Case{"brevon", 1, 0, 0, 0xC1, delay30}, Case{"pesca", 1, 1, 0x40, 0x00, {0x00, 60, 0x00, 0x01}}}) {
         SCOPED_TRACE(c.profile);
         auto bmc = makeBmc(c.profile);
         auto tx = inProcess(*bmc);
@@ -127,6 +129,9 @@ TEST(Profiles, SupportQueriesAnswerPerProfile) {
         ASSERT_EQ(standby->size(), 6u);
         EXPECT_EQ((*standby)[5] & 0x40, c.standby);
         EXPECT_EQ(completion(tx(kDefault, {0xD8, 0x40})), c.pescaCheck);
+        Bytes restoreDelay = {0xF8, 0x02, 0x00};
+        restoreDelay.insert(restoreDelay.end(), c.restoreDelay.begin(), c.restoreDelay.end());
+        EXPECT_EQ(*tx(kDefault, {0xF8, 0x02}), restoreDelay);
     }
     sim::Options device;
     device.profile = "pesca";

@@ -7,6 +7,8 @@
 #include "corvane/network.h"    // network section
 #include "corvane/user_account.h" // user account section: users, LDAP, Active Directory
 #include "corvane/alert.h"      // alert section, alert item catalogues, test alerts
+#include "corvane/misc.h"       // basic and operation sections, boot device (misc, operation, control pages)
+#include "corvane/extension.h"  // Pesca extended functionality and power capping sections
 #include "corvane/host.h"       // host settings: registry, watchdog, admin, single instance
 #include "corvane/eco.h"        // ECO and Node Manager
 #include "corvane/battery.h"    // battery controller

@@ -207,29 +207,6 @@ std::vector<Fragment> alertFragments(const Section<AlertSection>& holder)
     return fragments;
 }
 
-// Sends the document once, or on the two-module series to each active
-// module in turn (a module that fails or stays busy is marked for
-// getErrorBmcMod), followed there by the configuration-written notice.
-int32_t sendDocument(const char* document)
-{
-    const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-    const int32_t result = runOnModules([&]() -> int {
-        const int32_t sent = setBmcBackupData(SECTION_ALERTCONFIG, document);
-        if (sent != 0 && dyad) {
-            const int32_t module = targetBmcModule();
-            CORE_LOG("setBmcBackupData(alert) error(%d)", module);
-            setErrorBmcMod(module);
-        } else if (sent != 0) {
-            CORE_LOG("setBmcBackupData(alert) error");
-        }
-        return sent;
-    });
-    if (dyad) {
-        setCorvaneFlag(NOTICE_ALERT);
-    }
-    return result;
-}
-
 } // namespace
 
 Section<AlertSection>& alertHolder()
@@ -258,17 +235,11 @@ try {
         Section<AlertSection>& holder = alertHolder();
         AlertSection& s = holder.startRead();
 
-        char* raw = nullptr;
-        const int32_t read = getBmcBackupData(SECTION_ALERTCONFIG, &raw);
-        ReceivedText text(raw);
+        json_object* root = nullptr;
+        const int32_t read =
+            fetchSection(holder, SECTION_ALERTCONFIG, "alert", SECTION_ALERTCONFIG, __func__, __LINE__, root);
         if (read != 0) {
-            CORE_LOG("getBmcBackupData(alert) error ret=%d", read);
             return read;
-        }
-        json_object* root = holder.keepDocument(JsonDocument(text ? json_tokener_parse(text.get()) : nullptr));
-        if (root == nullptr) {
-            CORE_LOG("json_tokener_parse error : kind(%d)", SECTION_ALERTCONFIG);
-            return -1;
         }
         json_object* config = member(root, "ALERTCONFIG");
         if (config == nullptr) {
@@ -307,7 +278,8 @@ try {
         if (!appendFragments(document, fragments, __func__, __LINE__)) {
             return -1;
         }
-        return sendDocument(document.text());
+        return sendSection(SECTION_ALERTCONFIG, document, "setBmcBackupData(alert)", NOTICE_ALERT, __func__,
+                           __LINE__);
     } catch (...) {
         CORE_LOG("set_bmcAlert unexpected failure");
         return -1;

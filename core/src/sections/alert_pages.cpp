@@ -17,6 +17,7 @@
 #include "host/boundary.h"
 #include "maintenance/parameters.h"
 #include "sections/alert_internal.h"
+#include "sections/section_document.h"
 #include "sections/section_fields.h"
 
 namespace corvane {
@@ -98,9 +99,9 @@ try {
         CORE_LOG("get_bmcAltMail invalid argument");
         return -1;
     }
-    const int32_t result = get_bmcAlert();
-    if (result != 0) {
-        CORE_LOG("get_bmcAlert(Mail Common) error");
+    if (const int32_t result =
+            whenAsked(1, get_bmcAlert, __func__, __LINE__, "get_bmcAlert(Mail Common) error");
+        result != 0) {
         return result;
     }
     const Section<AlertSection>& holder = alertHolder();
@@ -146,17 +147,10 @@ try {
         s.xPriority = valueOf(record->flags[5]);
         if (record->flags[6] != dateFormatIndex(textOf(s.dateFormat))) {
             const int32_t index = record->flags[6] == 0 || record->flags[6] == 1 ? record->flags[6] : 2;
-            copyName(s.dateFormat, kDateFormats[index]);
+            putText(s.dateFormat, kDateFormats[index]);
         }
     }
-    if (send != 1) {
-        return 0;
-    }
-    const int32_t result = set_bmcAlert();
-    if (result != 0) {
-        CORE_LOG("set_bmcAlert(Mail Common) error");
-    }
-    return result;
+    return whenAsked(send, set_bmcAlert, __func__, __LINE__, "set_bmcAlert(Mail Common) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -167,12 +161,10 @@ try {
         CORE_LOG("get_bmcAltSmtp invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcAlert();
-        if (result != 0) {
-            CORE_LOG("get_bmcAlert(Smtp) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcAlert, __func__, __LINE__, "get_bmcAlert(Smtp) error");
+        result != 0) {
+        return result;
     }
     const Section<AlertSection>& holder = alertHolder();
     const AlertSection& s = holder.value();
@@ -214,14 +206,7 @@ try {
     s.authPlainValid = valueOf(record->flags[3]);
     copyField(s.userName, record->userName);
     copyField(s.password, record->password);
-    if (send != 1) {
-        return 0;
-    }
-    const int32_t result = set_bmcAlert();
-    if (result != 0) {
-        CORE_LOG("set_bmcAlert(Smtp) error");
-    }
-    return result;
+    return whenAsked(send, set_bmcAlert, __func__, __LINE__, "set_bmcAlert(Smtp) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -232,12 +217,10 @@ try {
         CORE_LOG("get_bmcAltSnmp invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcAlert();
-        if (result != 0) {
-            CORE_LOG("get_bmcAlert(Snmp) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcAlert, __func__, __LINE__, "get_bmcAlert(Snmp) error");
+        result != 0) {
+        return result;
     }
     const Section<AlertSection>& holder = alertHolder();
     const AlertSection& s = holder.value();
@@ -269,7 +252,7 @@ try {
     copyField(s.name, record->name);
     copyField(s.community, record->community);
     if (record->flags[2] != processIndex(textOf(s.process))) {
-        copyName(s.process, record->flags[2] == 1 ? "ALL" : "ONE");
+        putText(s.process, record->flags[2] == 1 ? "ALL" : "ONE");
     }
     s.acknowledge = valueOf(record->flags[1]);
     takeNumberText(s.retry, record->retry);
@@ -278,12 +261,10 @@ try {
         s.dst[i].valid = valueOf(record->destinationState[i]);
         copyField(s.dst[i].addr, record->destination[i]);
     }
-    if (send == 1) {
-        const int32_t result = set_bmcAlert();
-        if (result != 0) {
-            CORE_LOG("set_bmcAlert(Snmp) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(send, set_bmcAlert, __func__, __LINE__, "set_bmcAlert(Snmp) error");
+        result != 0) {
+        return result;
     }
     // The PEF alert string, on the two-module series on each active module.
     const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;

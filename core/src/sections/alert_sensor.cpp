@@ -12,6 +12,7 @@
 #include "corvane/alert.h"
 #include "host/boundary.h"
 #include "sections/alert_internal.h"
+#include "sections/section_document.h"
 #include "sections/section_fields.h"
 
 namespace corvane {
@@ -123,12 +124,10 @@ try {
     if (!statesSet(*table, range, n, __func__)) {
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcAlert();
-        if (result != 0) {
-            CORE_LOG("get_bmcAlert(Sensor) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcAlert, __func__, __LINE__, "get_bmcAlert(Sensor) error");
+        result != 0) {
+        return result;
     }
     if (initialise == 1) {
         init_compAlertSensorItem(table, static_cast<int32_t>(n));
@@ -192,7 +191,7 @@ try {
     // A level the page left as it showed it keeps the BMC's TYPE.
     char(&type)[16] = policyType(section, mail);
     if (level != alertPolicyLevel(textOf(type))) {
-        copyName(type, alertPolicyType(level));
+        putText(type, alertPolicyType(level));
     }
 
     const auto& items = table->items[mail != 0 ? 0 : ALERT_TABLE_SNMP];
@@ -223,13 +222,6 @@ try {
             at[0] = static_cast<char>('0' + bitIf(state, 2, 1) + bitIf(state, 1, 2) + bitIf(state, 0, 4));
         }
     });
-    if (send == 1) {
-        const int32_t result = set_bmcAlert();
-        if (result != 0) {
-            CORE_LOG("set_bmcAlert(Sensor) error");
-        }
-        return result;
-    }
-    return 0;
+    return whenAsked(send, set_bmcAlert, __func__, __LINE__, "set_bmcAlert(Sensor) error");
 }
 CORVANE_BOUNDARY(-1)

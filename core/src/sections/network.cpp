@@ -1,6 +1,5 @@
 // Network section: the process-wide copies in their holders, reading one from
 // the BMC's document and writing it back as a document.
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -71,7 +70,7 @@ void useDefaultConTypes(NetworkSection& section)
 {
     section = NetworkSection{};
     for (size_t i = 0; i < std::size(kDefaultConTypes); ++i) {
-        copyName(section.conTypeList[i], kDefaultConTypes[i]);
+        putText(section.conTypeList[i], kDefaultConTypes[i]);
     }
 }
 
@@ -130,18 +129,11 @@ try {
         Section<NetworkSection>& holder = networkHolder();
         NetworkSection& section = holder.startRead();
 
-        char* raw = nullptr;
-        const int32_t read = getBmcBackupData(static_cast<uint8_t>(getNetworkKind()), &raw);
-        ReceivedText document(raw);
+        json_object* root = nullptr;
+        const int32_t read = fetchSection(holder, static_cast<uint8_t>(getNetworkKind()), "network",
+                                          kSectionLan, __func__, __LINE__, root);
         if (read != 0) {
-            CORE_LOG("getBmcBackupData(network) error ret=%d", read);
             return read;
-        }
-        json_object* root =
-            holder.keepDocument(JsonDocument(document ? json_tokener_parse(document.get()) : nullptr));
-        if (root == nullptr) {
-            CORE_LOG("json_tokener_parse error : kind(%d)", kSectionLan);
-            return -1;
         }
         json_object* network = member(member(root, "NETWORKCONFIG"), "NETWORK");
         if (network == nullptr) {
@@ -306,8 +298,7 @@ try {
             jsonBool(s.httpValid), holder.number(s.httpPort).c_str(), jsonBool(s.httpsValid),
             holder.number(s.httpsPort).c_str(), jsonBool(s.sshValid), holder.number(s.sshPort).c_str()));
         for (const std::string& piece : pieces) {
-            CORE_LOG("%s", piece.c_str());
-            if (!document.append(piece)) {
+            if (!document.appendLogged(__func__, __LINE__, piece)) {
                 return -1;
             }
         }

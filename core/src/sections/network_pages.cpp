@@ -15,6 +15,7 @@
 #include "corvane/network.h"
 #include "host/boundary.h"
 #include "sections/network_internal.h"
+#include "sections/section_document.h"
 #include "sections/section_fields.h"
 
 namespace corvane {
@@ -84,12 +85,10 @@ try {
         return -1;
     }
     try {
-        if (refresh == 1) {
-            const int32_t result = get_bmcNetwork();
-            if (result != 0) {
-                CORE_LOG("get_bmcNetwork(property) error");
-                return result;
-            }
+        if (const int32_t result =
+                whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(property) error");
+            result != 0) {
+            return result;
         }
         const NetworkSection& s = networkSection();
         *prop = BmcNetProp{};
@@ -117,8 +116,8 @@ try {
                 if (!inBmcList(s, row.keyword)) {
                     continue;
                 }
-                copyName(prop->conTypes[entries].display, row.display);
-                copyName(prop->conTypes[entries].keyword, row.keyword);
+                putText(prop->conTypes[entries].display, row.display);
+                putText(prop->conTypes[entries].keyword, row.keyword);
                 if (fieldEquals(s.conType, row.keyword)) {
                     prop->conTypeIndex = entries;
                 }
@@ -128,7 +127,7 @@ try {
             // Shared LAN: the current setting is the only choice.
             const ConTypeRow* row = conTypeRow(textOf(s.conType, sizeof s.conType));
             copyField(prop->conTypes[0].keyword, s.conType);
-            copyName(prop->conTypes[0].display, row != nullptr ? row->display : " ");
+            putText(prop->conTypes[0].display, row != nullptr ? row->display : " ");
         }
 
         prop->defaultStaticIp = s.defaultIpv4Dhcp == 1 ? 0 : 1;
@@ -195,7 +194,7 @@ try {
         s.sharedLan = prop->sharedLan == 1 ? 1 : 0;
     }
     if (conType != nullptr) {
-        copyName(s.conType, conType);
+        putText(s.conType, conType);
     }
     copyField(s.macAddress, prop->macAddress);
     if (prop->staticIp == 1) {
@@ -212,7 +211,7 @@ try {
     copyField(s.domainName, prop->domainName);
     copyField(s.guid, prop->guid);
     copyField(s.filterList, prop->filterList);
-    copyName(s.filterType, prop->filterMode == 0 ? "DISABLE" : prop->filterMode == 1 ? "ALLOW" : "DENY");
+    putText(s.filterType, prop->filterMode == 0 ? "DISABLE" : prop->filterMode == 1 ? "ALLOW" : "DENY");
     return send == 1 ? set_bmcNetwork() : 0;
 }
 CORVANE_BOUNDARY(-1)
@@ -224,12 +223,10 @@ try {
         CORE_LOG("get_bmcNetIPv6Prop invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcNetwork();
-        if (result != 0) {
-            CORE_LOG("get_bmcNetwork(IPv6) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(IPv6) error");
+        result != 0) {
+        return result;
     }
     const NetworkSection& s = networkSection();
     *prop = BmcNetIPv6Prop{};
@@ -278,12 +275,10 @@ try {
         CORE_LOG("get_bmcNetTmset invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcNetwork();
-        if (result != 0) {
-            CORE_LOG("get_bmcNetwork(sntp) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(sntp) error");
+        result != 0) {
+        return result;
     }
     const NetworkSection& s = networkSection();
     *tmset = BmcNetTmset{};
@@ -325,9 +320,9 @@ try {
     s.ntpValid = tmset->ntpOff == 0 ? 1 : 0;
     copyField(s.ntpServer, tmset->ntpServer);
     const int32_t interval = tmset->intervalIndex;
-    copyName(s.ntpInterval, interval >= 0 && interval <= 2 ? kIntervals[interval] : kIntervals[3]);
+    putText(s.ntpInterval, interval >= 0 && interval <= 2 ? kIntervals[interval] : kIntervals[3]);
     if (tmset->timeZoneIndex < BMC_TIME_ZONE_COUNT) {
-        copyName(s.timeZone, kTimeZoneTable[tmset->timeZoneIndex]);
+        putText(s.timeZone, kTimeZoneTable[tmset->timeZoneIndex]);
     }
     return send == 1 ? set_bmcNetwork() : 0;
 }
@@ -340,12 +335,10 @@ try {
         CORE_LOG("get_bmcNetSrvc invalid argument");
         return -1;
     }
-    if (refresh == 1) {
-        const int32_t result = get_bmcNetwork();
-        if (result != 0) {
-            CORE_LOG("get_bmcNetwork(service) error");
-            return result;
-        }
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcNetwork, __func__, __LINE__, "get_bmcNetwork(service) error");
+        result != 0) {
+        return result;
     }
     const NetworkSection& s = networkSection();
     *srvc = BmcNetSrvc{};

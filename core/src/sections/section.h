@@ -23,14 +23,15 @@
 //                                                 // BMC the section lives on)
 //   // reading (get_bmcXxx):
 //   UserAccountCache& cache = holder.startRead(); // cleared, not loaded
-//   ... getBmcBackupData; json_tokener_parse into a JsonDocument ...
-//   json_object* root = holder.keepDocument(std::move(parsed));
+//   json_object* root = nullptr;                  // fetched, parsed and kept
+//   if (fetchSection(holder, ..., root) != 0) ... // (section_document.h)
 //   if (!holder.readText(entry, "USERNAME", cache.users[i].name)) return -1;
 //   ... readFlag / readInt / readNumberText for the other fields ...
 //   holder.finishRead();                          // loaded from here on
 //
 //   // writing (set_bmcXxx), after the page setters changed holder.value():
 //   if (!holder.writable(__func__, __LINE__)) return -1;
+//   // pieces into a DocumentBuffer (section_document.h):
 //   piece = format("\"USERNAME\" : \"%s\"", jsonEscape(holder.text(cache.users[i].name)).c_str());
 //   piece = format("\"PORT\" : %s", holder.number(cache.ldapPort).c_str());
 //   // booleans are written with jsonBool from the record as before.

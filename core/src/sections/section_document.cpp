@@ -1,5 +1,5 @@
-// Writing a section document: unbounded pieces, the growing buffer, the
-// fragments with their log form, and the received text wiped before it goes.
+// Moving a section document: the received text, formatted pieces, the
+// growing buffer, the fragments with their log form, and the sending.
 #include "sections/section_document.h"
 
 #include <string.h>  // explicit_bzero
@@ -9,9 +9,19 @@
 #include <cstring>
 
 #include "command/command_internal.h"
+#include "corvane/identity.h"
 #include "transfer/json_internal.h"
 
 namespace corvane {
+namespace {
+constexpr size_t kDocumentStart = 2048;
+} // namespace
+
+void SecretTextRelease::operator()(char* text) const
+{
+    explicit_bzero(text, std::strlen(text));
+    std::free(text);
+}
 
 std::string format(const char* fmt, ...)
 {
@@ -29,10 +39,6 @@ std::string format(const char* fmt, ...)
     return text;
 }
 
-namespace {
-constexpr size_t kDocumentStart = 2048;
-} // namespace
-
 DocumentBuffer::~DocumentBuffer()
 {
     if (buffer_) {
@@ -42,8 +48,13 @@ DocumentBuffer::~DocumentBuffer()
 
 bool DocumentBuffer::allocate()
 {
+    if (buffer_) {
+        explicit_bzero(buffer_.get(), capacity_);
+    }
     buffer_.reset(static_cast<char*>(std::malloc(kDocumentStart)));
+    length_ = 0;
     if (!buffer_) {
+        capacity_ = 0;
         return false;
     }
     capacity_ = kDocumentStart;
@@ -53,9 +64,13 @@ bool DocumentBuffer::allocate()
 
 bool DocumentBuffer::reserve(size_t length)
 {
+    if (!buffer_) {
+        return false;
+    }
     char* raw = buffer_.release();
     if (extend_buf(&raw, &capacity_, length_ + length + 1) != 0) {
         capacity_ = 0;
+        length_ = 0;
         return false;  // extend_buf has freed the buffer
     }
     buffer_.reset(raw);
@@ -64,7 +79,7 @@ bool DocumentBuffer::reserve(size_t length)
 
 bool DocumentBuffer::append(const std::string& piece)
 {
-    if (!buffer_ || !reserve(piece.size())) {
+    if (!reserve(piece.size())) {
         return false;
     }
     std::memcpy(buffer_.get() + length_, piece.c_str(), piece.size() + 1);
@@ -72,10 +87,10 @@ bool DocumentBuffer::append(const std::string& piece)
     return true;
 }
 
-void SecretTextRelease::operator()(char* text) const
+bool DocumentBuffer::appendLogged(const char* function, int line, const std::string& piece)
 {
-    explicit_bzero(text, std::strlen(text));
-    std::free(text);
+    logDocumentPiece(function, line, piece);
+    return append(piece);
 }
 
 bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function, int line)
@@ -93,6 +108,40 @@ bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments,
         explicit_bzero(fragment.text.data(), fragment.text.size());
     }
     return built;
+}
+
+int32_t whenAsked(int32_t asked, int32_t (*transfer)(), const char* function, int line, const char* message)
+{
+    if (asked != 1) {
+        return 0;
+    }
+    const int32_t result = transfer();
+    if (result != 0) {
+        writeLog(function, line, message);
+    }
+    return result;
+}
+
+int32_t sendSection(uint8_t section, const DocumentBuffer& document, const char* label, int32_t notice,
+                    const char* function, int line, const std::function<int()>& afterSend)
+{
+    const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
+    const int32_t result = runOnModules([&]() -> int {
+        const int32_t sent = setBmcBackupData(section, document.text());
+        if (sent != 0) {
+            if (dyad) {
+                writeLogf(function, line, "%s error(%d)", label, targetBmcModule());
+            } else {
+                writeLogf(function, line, "%s error", label);
+            }
+            return sent;
+        }
+        return afterSend ? afterSend() : 0;
+    });
+    if (dyad) {
+        setCorvaneFlag(notice);
+    }
+    return result;
 }
 
 } // namespace corvane

@@ -7,9 +7,6 @@
 // are let go.
 #include <string.h>  // explicit_bzero
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -226,17 +223,12 @@ try {
         Section<UserAccountCache>& holder = userAccountHolder();
         holder.startRead();
 
-        char* raw = nullptr;
-        const int32_t read = getBmcBackupData(SECTION_USERACCOUNTCONFIG, &raw);
-        ReceivedText text(raw);
+        // The received text is wiped before it is freed (fetchSection).
+        json_object* root = nullptr;
+        const int32_t read = fetchSection(holder, SECTION_USERACCOUNTCONFIG, "user_account",
+                                          SECTION_USERACCOUNTCONFIG, __func__, __LINE__, root);
         if (read != 0) {
-            CORE_LOG("getBmcBackupData(user_account) error ret=%d", read);
             return read;
-        }
-        json_object* root = holder.keepDocument(JsonDocument(text ? json_tokener_parse(text.get()) : nullptr));
-        if (root == nullptr) {
-            CORE_LOG("json_tokener_parse error : kind(%d)", SECTION_USERACCOUNTCONFIG);
-            return -1;
         }
         json_object* config = member(root, "USERACCOUNTCONFIG");
         if (config == nullptr || !readUsers(holder, config) || !readLdap(holder, config) ||
@@ -335,8 +327,7 @@ extern "C" int32_t set_bmcUserAccount(void)
 try {
     CORE_LOG_BANNER();
     try {
-        const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-        if (dyad) {
+        if (getDeviceKind() == CORVANE_KIND_DYAD) {
             setErrorBmcMod(-1);
         }
         const Section<UserAccountCache>& holder = userAccountHolder();
@@ -353,24 +344,8 @@ try {
             return -1;
         }
 
-        // On the two-module series the section goes to each module that
-        // answered (a failed module is marked for getErrorBmcMod), then the
-        // notice to the common module; elsewhere once.
-        const int32_t result = runOnModules([&]() -> int {
-            const int32_t sent = setBmcBackupData(SECTION_USERACCOUNTCONFIG, document.text());
-            if (sent != 0) {
-                if (dyad) {
-                    CORE_LOG("setBmcBackupData(user_account) error(%d)", targetBmcModule());
-                } else {
-                    CORE_LOG("setBmcBackupData(user_account) error");
-                }
-            }
-            return sent;
-        });
-        if (dyad) {
-            setCorvaneFlag(NOTICE_USERACCOUNT);
-        }
-        return result;
+        return sendSection(SECTION_USERACCOUNTCONFIG, document, "setBmcBackupData(user_account)",
+                           NOTICE_USERACCOUNT, __func__, __LINE__);
     } catch (...) {
         CORE_LOG("set_bmcUserAccount unexpected failure");
         return -1;

@@ -19,6 +19,7 @@
 #include "corvane/identity.h"
 #include "corvane/user_account.h"
 #include "host/boundary.h"
+#include "sections/section_document.h"
 #include "sections/section_fields.h"
 #include "sections/user_account_internal.h"
 
@@ -40,19 +41,10 @@ bool newerLayout()
     return is_JsonFormat() == 1;
 }
 
-// A page's text taken back: unchanged from what was shown, the copy keeps its
-// own; otherwise the page's text, cut to the copy's field.
-template <size_t N, size_t M> void takeText(char (&to)[N], const char (&page)[M], const char (&shown)[M])
-{
-    if (textOf(page) != textOf(shown)) {
-        copyText(to, textOf(page));
-    }
-}
-
 template <size_t N> void takePrivilege(char (&to)[N], int32_t page, int32_t shown)
 {
     if (page != shown) {
-        copyName(to, privilegeText(page));
+        putText(to, privilegeText(page));
     }
 }
 
@@ -60,21 +52,6 @@ template <size_t M> void takeNumber(int32_t& to, const char (&page)[M], const ch
 {
     if (textOf(page) != textOf(shown)) {
         to = decimalOf(page);
-    }
-}
-
-// A number in a page's decimal text: empty when it does not fit.
-template <size_t M> void showNumber(char (&to)[M], int32_t value)
-{
-    copyText(to, numberText(value, M));
-}
-
-// Logs a cached number that its page text cannot show.
-template <size_t M> void logHidden(const char (&shown)[M], const int32_t& value, const char* what)
-{
-    if (shown[0] == '\0') {
-        CORE_LOG("%s %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.", what,
-                 userAccountHolder().number(value).c_str(), M - 1);
     }
 }
 
@@ -99,7 +76,7 @@ void showLdap(const UserAccountCache& c, UsrLdapRecord& r)
     r = UsrLdapRecord{};
     r.state = p.valid == 1 ? 0 : 1;
     copyField(r.address, p.address);
-    showNumber(r.port, p.port);
+    showDecimal(r.port, p.port);
     copyField(r.searchBase, p.searchBase);
     copyField(r.bindDomain, p.bindDomain);
     copyField(r.bindPassword, p.bindPassword);
@@ -130,7 +107,7 @@ void showActdProperty(const UserAccountCache& c, UsrActdPropRecord& r)
         copyField(r.bindPassword, p.password);
     }
     copyField(r.userDomain, p.userDomain);
-    showNumber(r.timeout, p.timeout);
+    showDecimal(r.timeout, p.timeout);
     for (int i = 0; i < kDomainControllerCount; ++i) {
         copyField(r.domainController[i], p.domainController[i]);
         r.flags[i + 1] = r.domainController[i][0] == '\0' ? 1 : 0;
@@ -152,33 +129,6 @@ void showActdGroups(const UserAccountCache& c, UsrActdGrpRecord* records)
     }
 }
 
-// Reads the section first when asked; on failure the getter's own line
-// (`message`, under the getter's name).
-int32_t refreshed(int32_t refresh, const char* function, const char* message)
-{
-    if (refresh != 1) {
-        return 0;
-    }
-    const int32_t result = get_bmcUserAccount();
-    if (result != 0) {
-        writeLog(function, __LINE__, message);
-    }
-    return result;
-}
-
-// Writes the section when asked; on failure the setter's own line.
-int32_t sent(int32_t send, const char* function, const char* message)
-{
-    if (send != 1) {
-        return 0;
-    }
-    const int32_t result = set_bmcUserAccount();
-    if (result != 0) {
-        writeLog(function, __LINE__, message);
-    }
-    return result;
-}
-
 } // namespace
 } // namespace corvane
 
@@ -191,7 +141,9 @@ try {
         CORE_LOG("get_bmcUsrAcct invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(1, __func__, "get_bmcUserAccount(User Account) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(1, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(User Account) error");
+        result != 0) {
         return result;
     }
     showUsers(userAccountCache(), records);
@@ -221,7 +173,7 @@ try {
         takeText(u.password, r.password, shown[i].password);
         takePrivilege(u.privilege, r.privilege, shown[i].privilege);
     }
-    return sent(send, __func__, "set_bmcUserAccount(User Account) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__, "set_bmcUserAccount(User Account) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -232,12 +184,14 @@ try {
         CORE_LOG("get_bmcUsrLdap invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(LDAP) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(LDAP) error");
+        result != 0) {
         return result;
     }
     const UserAccountCache& c = userAccountCache();
     showLdap(c, *record);
-    logHidden(record->port, c.ldap.port, "LDAP port");
+    logHiddenNumber(record->port, c.ldap.port, userAccountHolder(), "LDAP port");
     return 0;
 }
 CORVANE_BOUNDARY(-1)
@@ -263,7 +217,7 @@ try {
     } else {
         p.valid = 0;  // the other LDAP values stay as they are
     }
-    return sent(1, __func__, "set_bmcUserAccount(LDAP error");
+    return whenAsked(1, set_bmcUserAccount, __func__, __LINE__, "set_bmcUserAccount(LDAP error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -274,7 +228,9 @@ try {
         CORE_LOG("get_bmcUsrLdapGrp invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(LDAP Group) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(LDAP Group) error");
+        result != 0) {
         return result;
     }
     showLdapGroups(userAccountCache(), records);
@@ -300,7 +256,7 @@ try {
         takeText(g.searchBase, r.searchBase, shown[i].searchBase);
         takePrivilege(g.privilege, r.privilege, shown[i].privilege);
     }
-    return sent(send, __func__, "set_bmcUserAccount(LDAP Group) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__, "set_bmcUserAccount(LDAP Group) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -311,12 +267,14 @@ try {
         CORE_LOG("get_bmcUsrActdProp invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(Actd Property) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(Actd Property) error");
+        result != 0) {
         return result;
     }
     const UserAccountCache& c = userAccountCache();
     showActdProperty(c, *record);
-    logHidden(record->timeout, c.actd.timeout, "Active Directory timeout");
+    logHiddenNumber(record->timeout, c.actd.timeout, userAccountHolder(), "Active Directory timeout");
     return 0;
 }
 CORVANE_BOUNDARY(-1)
@@ -350,7 +308,8 @@ try {
     } else {
         p.valid = 0;
     }
-    return sent(send, __func__, "set_bmcUserAccount(Active Directory Property) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__,
+                     "set_bmcUserAccount(Active Directory Property) error");
 }
 CORVANE_BOUNDARY(-1)
 
@@ -361,7 +320,9 @@ try {
         CORE_LOG("get_bmcUsrActdGrp invalid argument");
         return -1;
     }
-    if (const int32_t result = refreshed(refresh, __func__, "get_bmcUserAccount(Actd Group) error"); result != 0) {
+    if (const int32_t result =
+            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(Actd Group) error");
+        result != 0) {
         return result;
     }
     showActdGroups(userAccountCache(), records);
@@ -387,6 +348,7 @@ try {
         takeText(g.domain, r.domain, shown[i].domain);
         takePrivilege(g.privilege, r.privilege, shown[i].privilege);
     }
-    return sent(send, __func__, "set_bmcUserAccount(Active Directory Group) error");
+    return whenAsked(send, set_bmcUserAccount, __func__, __LINE__,
+                     "set_bmcUserAccount(Active Directory Group) error");
 }
 CORVANE_BOUNDARY(-1)
