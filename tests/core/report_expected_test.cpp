@@ -26,8 +26,13 @@ struct PrintedSection {
 constexpr PrintedSection kOrder[] = {
     {&ReportOptions::network, get_bmcOutputDataNetwork},
     {&ReportOptions::user, get_bmcOutputDataUser},
+    {&ReportOptions::alert, get_bmcOutputDataAlert},
+    {&ReportOptions::control, get_bmcOutputDataControl},
+    {&ReportOptions::misc, get_bmcOutputDataMisc},
     {&ReportOptions::eco, get_bmcOutputDataEco},
     {&ReportOptions::battery, get_bmcOutputDataBattery},
+    {&ReportOptions::extended, get_bmcOutputDataExtendFunc},
+    {&ReportOptions::systemOperation, get_bmcOutputDataSystemOperate},
 };
 
 std::vector<std::string> linesOf(const std::string& text)
@@ -46,6 +51,11 @@ TEST_P(ReportExpectedTest, WholeReportMatchesItsExpectedText)
 {
     const Family& family = GetParam();
     ASSERT_NO_FATAL_FAILURE(start(family.profile, family.pescaDevice));
+    // Passwords of every section the report reads (the users' and the
+    // directories' come with the simulated BMC).
+    const bool pesca = getDeviceKind() == CORVANE_KIND_PESCA;  // no mail alerts
+    EXPECT_EQ(setDocumentText(3, {"ALERTCONFIG", "SMTP", "SERVER", "PASSWORD"}, "smtp-Secret1"), !pesca);
+    EXPECT_TRUE(setDocumentText(0, {"BASICCONFIG", "MANAGEMENT", "PASSWORD"}, "agent-Secret2"));
     ReportOptions options{};
     check_SupportData(&options);
     char* argv[] = {const_cast<char*>("corvane-report")};
@@ -70,7 +80,8 @@ TEST_P(ReportExpectedTest, WholeReportMatchesItsExpectedText)
     }
     EXPECT_EQ(text, expected);
 
-    for (const char* password : {"admin123", "oper123", "bindpass", "adpass"}) {
+    for (const char* password :
+         {"admin123", "oper123", "bindpass", "adpass", "smtp-Secret1", "agent-Secret2", "Secret"}) {
         EXPECT_EQ(text.find(password), std::string::npos) << password;
     }
 }

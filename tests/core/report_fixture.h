@@ -8,12 +8,14 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
+#include <json-c/json.h>
 
 #include "corvane/command.h"
 #include "corvane/eco.h"
@@ -92,6 +94,32 @@ protected:
             int32_t module1 = -1;
             checkBmcModules(&module0, &module1);
         }
+    }
+
+    // Sets a text at a path of keys in a section document the simulated BMC
+    // holds; false when the document has no such path.
+    bool setDocumentText(uint8_t section, std::initializer_list<const char*> path, const char* value)
+    {
+        json_object* root = json_tokener_parse(bmc_->document(section).c_str());
+        if (root == nullptr) {
+            ADD_FAILURE() << "section " << int(section) << " holds no document";
+            return false;
+        }
+        json_object* at = root;
+        json_object* parent = nullptr;
+        const char* last = nullptr;
+        for (const char* key : path) {
+            parent = at;
+            last = key;
+            if (!json_object_object_get_ex(parent, key, &at)) {
+                json_object_put(root);
+                return false;
+            }
+        }
+        json_object_object_add(parent, last, json_object_new_string(value));
+        bmc_->setDocument(section, json_object_to_json_string(root));
+        json_object_put(root);
+        return true;
     }
 
     // The report file of the test, opened for writing.

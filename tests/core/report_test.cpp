@@ -501,3 +501,112 @@ TEST_F(ReportAlertTest, AlertSectionThatCannotBeRead)
 
 }  // namespace
 }  // namespace reporttest
+
+namespace reporttest {
+namespace {
+
+class ReportSettingsTest : public ReportFixture {};
+
+// Without a power-restore delay setting on the BMC (its answer too short to
+// say so) the random delay line is left out; the delay itself stays.
+TEST_F(ReportSettingsTest, MiscellaneousWithoutADelaySetting)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    bmc_->addFault({0x3E, 0x02, std::nullopt, std::nullopt, sim::Fault::Action::ShortResponse, 0, 6, 0, -1});
+    ASSERT_EQ(get_bmcOutputDataMisc(report()), 0);
+    EXPECT_EQ(reportText(),
+              "*************************** Miscellaneous ***************************\n"
+              "[Miscellaneous]\n"
+              "Behavior when SEL repository is full         :Stop logging SEL\n"
+              "AC-Link                                      :Last State\n"
+              "Delay Time (seconds)                         :45\n"
+              "Platfrom Event Filter                        :Enable\n"
+              "Orvis Management                             :Enable\n"
+              "Redirection                                  :Disable\n"
+              "\n");
+}
+
+// The extended functionality is reported as the server takes it at its next
+// start (what the settings hold), not as it runs now.
+TEST_F(ReportSettingsTest, ExtendedFunctionalityOfTheNextStart)
+{
+    ASSERT_NO_FATAL_FAILURE(start("pesca"));
+    const char* slot = R"({ "SPAREMEMORYCONFIGMODE" : %d , "SPAREPCIECONFIGMODE" : %d , "BATTERYBACKUPUNITONPCI" : %d ,
+        "MASTERCLKSELLECTION" : %d , "FAILINGUNITREMOVALMODE" : %d , "DEGRADEDSERVERBOOTPOLICY" : %d ,
+        "FRB2MONITORING" : %d , "PERIODICDIAGNOSIS" : %d })";
+    char current[512];
+    char next[512];
+    std::snprintf(current, sizeof current, slot, 0, 0, 0, 0, 0, 0, 0, 0);
+    std::snprintf(next, sizeof next, slot, 1, 1, 1, 1, 1, 1, 1, 1);
+    bmc_->setDocument(80, std::string("{ \"EXTENDEDCONFIG_CURRENT\" : ") + current +
+                              " , \"EXTENDEDCONFIG_NEXT\" : " + next + " , \"EXTENDEDCONFIG_DEFAULT\" : " + current +
+                              " }");
+    ASSERT_EQ(get_bmcOutputDataExtendFunc(report()), 0);
+    EXPECT_EQ(reportText(),
+              "********************** Extended Functionality ***********************\n"
+              "[Extended Functionality]\n"
+              "BBU on PCI Slot                              :Installed\n"
+              "Degraded Server Boot Policy                  :Boot\n"
+              "Failing Unit Removal                         :Enable\n"
+              "FRB2 Monitoring                              :Enable\n"
+              "Periodic Diagnosis                           :Enable\n"
+              "Master Clock Module                          :Clock2\n"
+              "Spare Memory Configuration Mode              :Dynamic\n"
+              "Spare PCIe Configuration Mode                :Dynamic\n"
+              "\n");
+}
+
+// A media port the record cannot show leaves the ports derived from it empty
+// rather than made up.
+TEST_F(ReportSettingsTest, MediaPortsDerivedFromTheCdDvdPort)
+{
+    ASSERT_NO_FATAL_FAILURE(start("standard"));
+    std::string document = bmc_->document(4);
+    const size_t at = document.find("5120");
+    ASSERT_NE(at, std::string::npos);
+    document.replace(at, 4, "512000");
+    bmc_->setDocument(4, document);
+    ASSERT_EQ(get_bmcOutputDataSystemOperate(report()), 0);
+    const std::string text = reportText();
+    EXPECT_NE(text.find("Remote CD/DVD Port(No Encryption)            :\n"
+                        "Remote USB Memory Port(No Encryption)        :\n"
+                        "Remote FD Port(No Encryption)                :\n"
+                        "Remote CD/DVD Port(Encryption)               :5124\n"
+                        "Remote USB Memory Port(Encryption)           :5126\n"
+                        "Remote FD Port(Encryption)                   :5127\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST_F(ReportSettingsTest, SettingsSectionsThatCannotBeRead)
+{
+    ASSERT_NO_FATAL_FAILURE(start("pesca"));
+    struct Case {
+        uint8_t section;
+        int32_t (*print)(FILE*);
+        const char* title;
+        const char* message;
+    };
+    const Case cases[] = {
+        {0, get_bmcOutputDataMisc, "Miscellaneous", ": Miscellaneous error."},
+        {4, get_bmcOutputDataSystemOperate, "System Operation", ": System Operation error."},
+        {80, get_bmcOutputDataExtendFunc, "Extended Functionality", ": Extended Functionality error."},
+        {82, get_bmcOutputDataEco, "ECO", ": Eco error."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        bmc_->setDocument(c.section, "{ }");
+        EXPECT_EQ(c.print(report()), REPORT_SECTION_FAILED);
+        const std::string text = reportText();
+        EXPECT_NE(text.find(std::string(" ") + c.title + " *"), std::string::npos);
+        EXPECT_NE(text.find("*\nGet BMC information was failed.\n\n"), std::string::npos);
+        EXPECT_NE(logText().find(c.message), std::string::npos);
+    }
+    // The boot device query refused.
+    bmc_->addFault({0x00, 0x09, std::nullopt, std::nullopt, sim::Fault::Action::CompletionCode, 0xC1, 0, 0, -1});
+    EXPECT_EQ(get_bmcOutputDataControl(report()), REPORT_SECTION_FAILED);
+    EXPECT_NE(logText().find(": Control error."), std::string::npos);
+}
+
+}  // namespace
+}  // namespace reporttest

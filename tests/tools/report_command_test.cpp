@@ -35,7 +35,9 @@ public:
     Daemon(const std::string& folder, std::vector<std::string> options)
     {
         socket_ = folder + "/bmcsim.sock";
-        std::vector<std::string> args = {CORVANE_BMCSIM_PATH, "--socket", socket_};
+        // The transfers are ready at once: the command waits for real.
+        std::vector<std::string> args = {CORVANE_BMCSIM_PATH, "--socket", socket_, "--prepare-polls", "0",
+                                         "--apply-polls", "0"};
         args.insert(args.end(), options.begin(), options.end());
         int ready[2];
         if (::pipe(ready) != 0) {

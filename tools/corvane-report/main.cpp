@@ -41,8 +41,12 @@ constexpr Section kSections[] = {
     {'n', &ReportOptions::network, "network", get_bmcOutputDataNetwork},
     {'u', &ReportOptions::user, "user accounts", get_bmcOutputDataUser},
     {'a', &ReportOptions::alert, "alerts", get_bmcOutputDataAlert},
+    {'c', &ReportOptions::control, "control", get_bmcOutputDataControl},
+    {'m', &ReportOptions::misc, "miscellaneous", get_bmcOutputDataMisc},
     {'e', &ReportOptions::eco, "ECO", get_bmcOutputDataEco},
     {'t', &ReportOptions::battery, "battery controller", get_bmcOutputDataBattery},
+    {'x', &ReportOptions::extended, "extended functionality", get_bmcOutputDataExtendFunc},
+    {'s', &ReportOptions::systemOperation, "system operation", get_bmcOutputDataSystemOperate},
 };
 
 void usage(std::FILE* out)
@@ -71,17 +75,9 @@ void usage(std::FILE* out)
 // The name of a section letter for messages, or null.
 const char* sectionName(char letter)
 {
-    static constexpr struct {
-        char letter;
-        const char* name;
-    } names[] = {
-        {'a', "alerts"}, {'c', "control"}, {'e', "ECO"}, {'m', "miscellaneous"},
-        {'n', "network"}, {'s', "system operation"}, {'t', "battery controller"}, {'u', "user accounts"},
-        {'x', "extended functionality"},
-    };
-    for (const auto& entry : names) {
-        if (entry.letter == letter) {
-            return entry.name;
+    for (const Section& section : kSections) {
+        if (section.letter == letter) {
+            return section.name;
         }
     }
     return nullptr;

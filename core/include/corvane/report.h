@@ -89,8 +89,13 @@ CORVANE_EXPORT int32_t get_bmcOutputDataSystemInfo(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataNetwork(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataUser(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataAlert(FILE* file);
+CORVANE_EXPORT int32_t get_bmcOutputDataControl(FILE* file);
+CORVANE_EXPORT int32_t get_bmcOutputDataMisc(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataEco(FILE* file);
 CORVANE_EXPORT int32_t get_bmcOutputDataBattery(FILE* file);
+/* The extended functionality as the server takes it at its next start. */
+CORVANE_EXPORT int32_t get_bmcOutputDataExtendFunc(FILE* file);
+CORVANE_EXPORT int32_t get_bmcOutputDataSystemOperate(FILE* file);
 
 /* Prints a sensor alert table: mail 1 the three mail receivers' (with the
  * mail policy level), any other value SNMP's. Each item the BMC lists gives

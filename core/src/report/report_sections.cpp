@@ -8,6 +8,7 @@
 #include "command/command_internal.h"
 #include "corvane/battery.h"
 #include "corvane/eco.h"
+#include "corvane/extension.h"
 #include "corvane/identity.h"
 #include "corvane/network.h"
 #include "corvane/report.h"
@@ -75,6 +76,65 @@ void addNetworkLines(SectionText& text, const BmcNetProp& prop, std::string_view
 std::string_view privilegeOf(const char* name, int32_t privilege)
 {
     return name[0] == '\0' ? word(Words::Privilege, 3) : word(Words::Privilege, privilege);
+}
+
+// ECO through the Node Manager's policies: false when they cannot be read.
+bool addNodeManagerPolicies(SectionText& text)
+{
+    NodeManagerPowerInfo info{};
+    if (get_NodeManagerPowerInfo(&info) != 0) {
+        return false;
+    }
+    PowerConsumptionInfo reference{};
+    const bool referenceRead = get_bmcEcoRefer(&reference) == 0;
+    const int32_t period = get_MaxStatReportPeriod(1);
+    const bool bootTime = period != 1 && period != -1;
+
+    // An absent policy shows "Disable" and no values.
+    const bool paAbsent = info.paAbsent == 1;
+    text.line("Aggressive Mode", paAbsent ? word(Words::State, 1) : word(Words::State, info.paState));
+    text.line("Power Threshold(Pa) (watts)", paAbsent ? "" : textOf(info.paLimit));
+    text.line("Correction time limit(Pa) (seconds)", paAbsent ? "" : textOf(info.paTime));
+    text.line("Shutdown System", paAbsent ? "" : word(Words::Shutdown, info.paShutdown));
+
+    const bool pnAbsent = info.pnAbsent == 1;
+    text.line("Non-Aggressive Mode", pnAbsent ? word(Words::State, 1) : word(Words::State, info.pnState));
+    text.line("Power Threshold(Pn) (watts)", pnAbsent ? "" : textOf(info.pnLimit));
+    text.line("Correction time limit(Pn) (seconds)", pnAbsent ? "" : textOf(info.pnTime));
+
+    if (referenceRead) {
+        // A server whose reference power says the safe power capping policy
+        // is not used has none to read: shown as an absent policy.
+        const bool safeAbsent = info.safeAbsent == 1 || reference.safeNotApplicable == 1;
+        text.line("Safe Power Capping", safeAbsent ? word(Words::State, 1) : word(Words::State, info.safeState));
+    }
+
+    if (bootTime) {
+        const bool bootAbsent = info.bootAbsent == 1;
+        text.line("Boot Time Configuration",
+                  bootAbsent ? word(Words::State, 1) : word(Words::State, info.bootState));
+        text.line("Performance Mode", bootAbsent ? "" : word(Words::BootMode, info.bootMode));
+        text.line("Disable CPU Cores", bootAbsent ? "" : textOf(info.bootCores));
+    }
+    return true;
+}
+
+// ECO of the Pesca family: its power capping section. False when it cannot
+// be read.
+bool addPowerCapping(SectionText& text)
+{
+    PowerCapRecord record{};
+    if (get_bmcPowerCapConfigPesca(&record) != 0) {
+        return false;
+    }
+    text.line("Proactive Mode", word(Words::State, record.flags[0]));
+    text.line("Power Threshold(Pa) (watts)", textOf(record.paThreshold));
+    if (record.flags[2] == 1) {
+        text.line("Alert Mode", word(Words::State, record.flags[1]));
+        text.line("Power Threshold(Pn) (watts)", textOf(record.pnThreshold));
+        text.line("Correction time limit(Pn) (seconds)", textOf(record.correctionTime));
+    }
+    return true;
 }
 
 } // namespace
@@ -238,42 +298,10 @@ try {
     constexpr std::string_view kTitle = "ECO";
     SectionText text;
     text.header("[ECO]");
-
-    NodeManagerPowerInfo info{};
-    if (get_NodeManagerPowerInfo(&info) != 0) {
+    const bool read = isPesca() ? addPowerCapping(text) : addNodeManagerPolicies(text);
+    if (!read) {
         CORE_LOG("Eco error.");
         return putFailedSection(file, kTitle);
-    }
-    PowerConsumptionInfo reference{};
-    const bool referenceRead = get_bmcEcoRefer(&reference) == 0;
-    const int32_t period = get_MaxStatReportPeriod(1);
-    const bool bootTime = period != 1 && period != -1;
-
-    // An absent policy shows "Disable" and no values.
-    const bool paAbsent = info.paAbsent == 1;
-    text.line("Aggressive Mode", paAbsent ? word(Words::State, 1) : word(Words::State, info.paState));
-    text.line("Power Threshold(Pa) (watts)", paAbsent ? "" : textOf(info.paLimit));
-    text.line("Correction time limit(Pa) (seconds)", paAbsent ? "" : textOf(info.paTime));
-    text.line("Shutdown System", paAbsent ? "" : word(Words::Shutdown, info.paShutdown));
-
-    const bool pnAbsent = info.pnAbsent == 1;
-    text.line("Non-Aggressive Mode", pnAbsent ? word(Words::State, 1) : word(Words::State, info.pnState));
-    text.line("Power Threshold(Pn) (watts)", pnAbsent ? "" : textOf(info.pnLimit));
-    text.line("Correction time limit(Pn) (seconds)", pnAbsent ? "" : textOf(info.pnTime));
-
-    if (referenceRead) {
-        // A server whose reference power says the safe power capping policy
-        // is not used has none to read: shown as an absent policy.
-        const bool safeAbsent = info.safeAbsent == 1 || reference.safeNotApplicable == 1;
-        text.line("Safe Power Capping", safeAbsent ? word(Words::State, 1) : word(Words::State, info.safeState));
-    }
-
-    if (bootTime) {
-        const bool bootAbsent = info.bootAbsent == 1;
-        text.line("Boot Time Configuration",
-                  bootAbsent ? word(Words::State, 1) : word(Words::State, info.bootState));
-        text.line("Performance Mode", bootAbsent ? "" : word(Words::BootMode, info.bootMode));
-        text.line("Disable CPU Cores", bootAbsent ? "" : textOf(info.bootCores));
     }
     return putSection(file, kTitle, text);
 }
