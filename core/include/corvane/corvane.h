@@ -17,3 +17,4 @@
 #include "corvane/backup.h"      // backup and restore engine
 #include "corvane/fru.h"         // FRU access and FRU backup
 #include "corvane/input_checks.h" // input checks of the settings pages
+#include "corvane/report.h"       // configuration report for the command line
