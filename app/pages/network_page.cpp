@@ -176,6 +176,24 @@ std::vector<TextId> defaultConnectionTypes(bool pescaFamily)
     return {"ConType.AUTO", "ConType.100MFULL", "ConType.100MHALF", "ConType.10MFULL", "ConType.10MHALF"};
 }
 
+void fillConnectionTypes(QComboBox* types, const BmcNetProp& prop, bool pescaFamily)
+{
+    types->clear();
+    if (prop.defaultConTypes == 1) {
+        for (TextId type : defaultConnectionTypes(pescaFamily)) {
+            types->addItem(T(type));
+        }
+    } else {
+        for (const BmcConType& type : prop.conTypes) {
+            if (type.keyword[0] != '\0') {
+                types->addItem(recordText(type.display));
+            }
+        }
+    }
+    types->setCurrentIndex(prop.conTypeIndex >= 0 && prop.conTypeIndex < types->count() ? prop.conTypeIndex
+                                                                                        : -1);
+}
+
 CQm3BmcNetworkPage::CQm3BmcNetworkPage(QWidget* parent) : CQm3BmcNetworkPage(0, parent) {}
 
 CQm3BmcNetworkPage::CQm3BmcNetworkPage(int module, QWidget* parent) : CPageBase(parent), module_(module)
@@ -230,21 +248,7 @@ void CQm3BmcNetworkPage::showRecords()
     const NetworkBuffers& records = buffers();
     const BmcNetProp& prop = records.prop;
 
-    auto* types = item<QComboBox>(IDC_CONTYPE);
-    types->clear();
-    if (prop.defaultConTypes == 1) {
-        for (TextId type : defaultConnectionTypes(appFlags().pescaSeries == 1)) {
-            types->addItem(T(type));
-        }
-    } else {
-        for (const BmcConType& type : prop.conTypes) {
-            if (type.keyword[0] != '\0') {
-                types->addItem(recordText(type.display));
-            }
-        }
-    }
-    types->setCurrentIndex(prop.conTypeIndex >= 0 && prop.conTypeIndex < types->count() ? prop.conTypeIndex
-                                                                                        : -1);
+    fillConnectionTypes(item<QComboBox>(IDC_CONTYPE), prop, appFlags().pescaSeries == 1);
 
     if (prop.macAddress[0] != '\0') {
         setFieldText(IDC_MAC, recordText(prop.macAddress));

@@ -8,6 +8,10 @@
 
 #include "pages/page_base.h"
 
+#include "corvane/network.h"
+
+class QComboBox;
+
 struct NetworkBuffers;
 
 class CQm3BmcNetworkPage : public CPageBase {
@@ -122,3 +126,7 @@ public:
 // The link speeds a network page offers when the BMC names none: the list
 // the core library maps the speed index to on this server.
 std::vector<TextId> defaultConnectionTypes(bool pescaFamily);
+// Fills a page's connection-type list from the record (the BMC's own speed
+// list, or the default one) and selects the record's index, or nothing when
+// the index is not in the list.
+void fillConnectionTypes(QComboBox* types, const BmcNetProp& prop, bool pescaFamily);

@@ -49,22 +49,8 @@ CQm3BmcNetworkStandbyPage::CQm3BmcNetworkStandbyPage(QWidget* parent) : CPageBas
 void CQm3BmcNetworkStandbyPage::OnInitDialog()
 {
     const BmcNetProp& prop = standby();
-    auto* types = item<QComboBox>(IDC_CONTYPE);
-    types->clear();
-    if (prop.defaultConTypes == 1) {
-        // The standby LAN exists on the Pesca family only.
-        for (TextId type : defaultConnectionTypes(true)) {
-            types->addItem(T(type));
-        }
-    } else {
-        for (const BmcConType& type : prop.conTypes) {
-            if (type.keyword[0] != '\0') {
-                types->addItem(recordText(type.display));
-            }
-        }
-    }
-    types->setCurrentIndex(prop.conTypeIndex >= 0 && prop.conTypeIndex < types->count() ? prop.conTypeIndex
-                                                                                        : -1);
+    // The standby LAN exists on the Pesca family only.
+    fillConnectionTypes(item<QComboBox>(IDC_CONTYPE), prop, true);
     if (prop.macAddress[0] != '\0') {
         setFieldText(IDC_MAC, recordText(prop.macAddress));
     }
