@@ -10,7 +10,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools
   libgl-dev fonts-noto-cjk
   zip unzip
-  clang-tidy
+  clang-tidy clang-format
   dpkg-dev file
 )
 

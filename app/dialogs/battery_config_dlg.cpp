@@ -28,33 +28,35 @@ constexpr uint32_t kDefaultBootTimeout = 600;
 constexpr int32_t kEnable = 0;
 constexpr int32_t kDisable = 1;
 
-} // namespace
+}  // namespace
 
 CBatteryConfigDlg::CBatteryConfigDlg(QWidget* parent) : CDialogBase(parent)
 {
     setWindowTitle(T("CBatteryConfigDlg.Caption"));
     using namespace form;
-    m_form = build(*this,
-          {group(IDC_GROUP, "CBatteryConfigDlg.Group",
-                 {
-                     radios(0, "CBatteryConfigDlg.ShutdownAtPowerLost",
-                            {{IDC_SHUTDOWN_ENABLE, "Common.Enable"}, {IDC_SHUTDOWN_DISABLE, "Common.Disable"}}),
-                     edit(0, "CBatteryConfigDlg.ShutdownDelay", IDC_SHUTDOWN_DELAY)
-                         .width(64)
-                         .withNote(0, "CBatteryConfigDlg.13007"),
-                     edit(0, "CBatteryConfigDlg.BatteryOffDelay", IDC_BATTERY_OFF_DELAY)
-                         .width(64)
-                         .withNote(0, "CBatteryConfigDlg.13009"),
-                     noteLine(IDC_POWER_SWITCH_NOTE, "CBatteryConfigDlg.PowerSwitchNote"),
-                     radios(0, "CBatteryConfigDlg.BootAfterRecovery",
-                            {{IDC_BOOT_ENABLE, "Common.Enable"}, {IDC_BOOT_DISABLE, "Common.Disable"}}),
-                     noteLine(IDC_AC_LINK_NOTE, "CBatteryConfigDlg.AcLinkNote"),
-                     edit(0, "CBatteryConfigDlg.BootTimeout", IDC_BOOT_TIMEOUT)
-                         .width(64)
-                         .withNote(0, "CBatteryConfigDlg.13017"),
-                 })});
+    m_form = build(
+        *this,
+        {group(IDC_GROUP, "CBatteryConfigDlg.Group",
+               {
+                   radios(0, "CBatteryConfigDlg.ShutdownAtPowerLost",
+                          {{IDC_SHUTDOWN_ENABLE, "Common.Enable"}, {IDC_SHUTDOWN_DISABLE, "Common.Disable"}}),
+                   edit(0, "CBatteryConfigDlg.ShutdownDelay", IDC_SHUTDOWN_DELAY)
+                       .width(64)
+                       .withNote(0, "CBatteryConfigDlg.13007"),
+                   edit(0, "CBatteryConfigDlg.BatteryOffDelay", IDC_BATTERY_OFF_DELAY)
+                       .width(64)
+                       .withNote(0, "CBatteryConfigDlg.13009"),
+                   noteLine(IDC_POWER_SWITCH_NOTE, "CBatteryConfigDlg.PowerSwitchNote"),
+                   radios(0, "CBatteryConfigDlg.BootAfterRecovery",
+                          {{IDC_BOOT_ENABLE, "Common.Enable"}, {IDC_BOOT_DISABLE, "Common.Disable"}}),
+                   noteLine(IDC_AC_LINK_NOTE, "CBatteryConfigDlg.AcLinkNote"),
+                   edit(0, "CBatteryConfigDlg.BootTimeout", IDC_BOOT_TIMEOUT)
+                       .width(64)
+                       .withNote(0, "CBatteryConfigDlg.13017"),
+               })});
     addButtonRow(*this, {control(Kind::Button, IDC_DEFAULT, "CBatteryConfigDlg.13022")},
-                 {control(Kind::Button, IDC_APPLY, "Common.Apply"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
+                 {control(Kind::Button, IDC_APPLY, "Common.Apply"),
+                  control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
     fitDialog(*this, 520);
     button(IDC_APPLY)->setDefault(true);
 
@@ -77,9 +79,11 @@ void CBatteryConfigDlg::OnInitDialog()
         EndDialog(IDCANCEL);
         return;
     }
-    item<QAbstractButton>(m_config.shutdownOnPowerLoss == kEnable ? IDC_SHUTDOWN_ENABLE : IDC_SHUTDOWN_DISABLE)
+    item<QAbstractButton>(m_config.shutdownOnPowerLoss == kEnable ? IDC_SHUTDOWN_ENABLE
+                                                                  : IDC_SHUTDOWN_DISABLE)
         ->setChecked(true);
-    item<QAbstractButton>(m_config.bootAfterRecovery == kEnable ? IDC_BOOT_ENABLE : IDC_BOOT_DISABLE)->setChecked(true);
+    item<QAbstractButton>(m_config.bootAfterRecovery == kEnable ? IDC_BOOT_ENABLE : IDC_BOOT_DISABLE)
+        ->setChecked(true);
     showField(IDC_SHUTDOWN_DELAY, m_config.shutdownDelay, kShutdownDelayMax);
     showField(IDC_BATTERY_OFF_DELAY, m_config.batteryOffDelay, kBatteryOffDelayMax);
     showField(IDC_BOOT_TIMEOUT, m_config.bootTimeout, kBootTimeoutMax);
@@ -145,7 +149,8 @@ void CBatteryConfigDlg::OnOK()
                    sizeof(config.shutdownDelay)) ||
         !takeField(IDC_BATTERY_OFF_DELAY, kBatteryOffDelayMax, 6261, shutdown, config.batteryOffDelay,
                    sizeof(config.batteryOffDelay)) ||
-        !takeField(IDC_BOOT_TIMEOUT, kBootTimeoutMax, 6262, boot, config.bootTimeout, sizeof(config.bootTimeout))) {
+        !takeField(IDC_BOOT_TIMEOUT, kBootTimeoutMax, 6262, boot, config.bootTimeout,
+                   sizeof(config.bootTimeout))) {
         return;
     }
     if (messageBox(this, T(5460), MsgIcon::Question, MsgButtons::OkCancel, true) != IDOK) {

@@ -30,15 +30,13 @@ bool informationRead(QWidget* parent, int32_t result)
 
 // A field of the record followed by its unit ("2500 mAh"); nothing for a
 // field the controller did not fill.
-template <std::size_t N>
-QString withUnit(const char (&field)[N], const QString& unit)
+template <std::size_t N> QString withUnit(const char (&field)[N], const QString& unit)
 {
     const QString value = recordText(field).trimmed();
     return value.isEmpty() ? QString() : QStringLiteral("%1 %2").arg(value, unit);
 }
 
-template <std::size_t N>
-QString shown(const char (&field)[N])
+template <std::size_t N> QString shown(const char (&field)[N])
 {
     return recordText(field).trimmed();
 }
@@ -46,42 +44,61 @@ QString shown(const char (&field)[N])
 QString packState(int32_t state)
 {
     switch (state) {
-    case 0: return T(6248);
-    case 1: return T(6249);
-    case 2: return T(6250);
-    case 3: return T(6251);
-    default: return T(6265);
+    case 0:
+        return T(6248);
+    case 1:
+        return T(6249);
+    case 2:
+        return T(6250);
+    case 3:
+        return T(6251);
+    default:
+        return T(6265);
     }
 }
 
 QString chargeState(const BatteryPack& pack)
 {
     switch (pack.chargeState) {
-    case 0: return T(6252);
-    case 1: return T(6253);
-    case 2: return texts::format(6254, recordText(pack.chargePercent).trimmed().toLatin1().constData());
-    default: return T(6265);
+    case 0:
+        return T(6252);
+    case 1:
+        return T(6253);
+    case 2:
+        return texts::format(6254, recordText(pack.chargePercent).trimmed().toLatin1().constData());
+    default:
+        return T(6265);
     }
 }
 
 QString replacement(int32_t flag)
 {
     switch (flag) {
-    case 0: return T(6255);
-    case 1: return T(6256);
-    default: return T(6265);
+    case 0:
+        return T(6255);
+    case 1:
+        return T(6256);
+    default:
+        return T(6265);
     }
 }
 
 // The pack rows' labels in the order of CBatteryPackInfoDlg::Row.
 constexpr TextId kPackLabels[] = {
-    "CBatteryPackInfoDlg.Status",         "CBatteryPackInfoDlg.ChargeStatus",
-    "CBatteryPackInfoDlg.Replacement",    "CBatteryPackInfoDlg.RemainingCharge",
-    "CBatteryPackInfoDlg.FullChargeCapacity", "CBatteryPackInfoDlg.RatedCapacity",
-    "CBatteryPackInfoDlg.Voltage",        "CBatteryPackInfoDlg.Current",
-    "CBatteryPackInfoDlg.ManufacturerName", "CBatteryPackInfoDlg.ModelName",
-    "CBatteryPackInfoDlg.BatteryType",    "CBatteryPackInfoDlg.WorkingHours",
-    "CBatteryPackInfoDlg.RechargedCount", "CBatteryPackInfoDlg.FullChargedCount",
+    "CBatteryPackInfoDlg.Status",
+    "CBatteryPackInfoDlg.ChargeStatus",
+    "CBatteryPackInfoDlg.Replacement",
+    "CBatteryPackInfoDlg.RemainingCharge",
+    "CBatteryPackInfoDlg.FullChargeCapacity",
+    "CBatteryPackInfoDlg.RatedCapacity",
+    "CBatteryPackInfoDlg.Voltage",
+    "CBatteryPackInfoDlg.Current",
+    "CBatteryPackInfoDlg.ManufacturerName",
+    "CBatteryPackInfoDlg.ModelName",
+    "CBatteryPackInfoDlg.BatteryType",
+    "CBatteryPackInfoDlg.WorkingHours",
+    "CBatteryPackInfoDlg.RechargedCount",
+    "CBatteryPackInfoDlg.FullChargedCount",
 };
 static_assert(std::size(kPackLabels) == CBatteryPackInfoDlg::RowCount);
 
@@ -102,16 +119,17 @@ void addOkButton(CDialogBase& dialog, int id)
     QObject::connect(dialog.button(id), &QPushButton::clicked, &dialog, &QDialog::accept);
 }
 
-} // namespace
+}  // namespace
 
 CBatteryPackInfoDlg::CBatteryPackInfoDlg(QWidget* parent) : CDialogBase(parent)
 {
     setWindowTitle(T("CBatteryPackInfoDlg.Caption"));
     using namespace form;
-    std::vector<form::Row> rows{
-        headings({{IDC_HEADING_PACK1, "CBatteryPackInfoDlg.Pack1"}, {IDC_HEADING_PACK2, "CBatteryPackInfoDlg.Pack2"}})};
+    std::vector<form::Row> rows{headings({{IDC_HEADING_PACK1, "CBatteryPackInfoDlg.Pack1"},
+                                          {IDC_HEADING_PACK2, "CBatteryPackInfoDlg.Pack2"}})};
     for (int row = 0; row < RowCount; ++row) {
-        rows.push_back(display(0, kPackLabels[row], valueId(0, Row(row))).then(control(Kind::Display, valueId(1, Row(row)))));
+        rows.push_back(display(0, kPackLabels[row], valueId(0, Row(row)))
+                           .then(control(Kind::Display, valueId(1, Row(row)))));
     }
     build(*this, {group(0, {}, rows)});
     addOkButton(*this, IDC_OK);
@@ -140,7 +158,9 @@ void CBatteryPackInfoDlg::OnInitDialog()
 void CBatteryPackInfoDlg::showPack(int index)
 {
     const BatteryPack& pack = m_info.pack[index];
-    const auto show = [this, index](Row row, const QString& text) { item<QLabel>(valueId(index, row))->setText(text); };
+    const auto show = [this, index](Row row, const QString& text) {
+        item<QLabel>(valueId(index, row))->setText(text);
+    };
     show(Status, packState(pack.packState));
     if (pack.packState == 3) {
         return;  // a pack that is not there has nothing else to show

@@ -18,7 +18,8 @@ CBatteryMenuDlg::CBatteryMenuDlg(QWidget* parent) : CDialogBase(parent)
     menu.addButton(IDC_RETURN, T("Common.Return"));
     menu.finish();
     connect(button(IDC_INFORMATION), &QPushButton::clicked, this, &CBatteryMenuDlg::OnBnClickedInformation);
-    connect(button(IDC_CONFIGURATION), &QPushButton::clicked, this, &CBatteryMenuDlg::OnBnClickedConfiguration);
+    connect(button(IDC_CONFIGURATION), &QPushButton::clicked, this,
+            &CBatteryMenuDlg::OnBnClickedConfiguration);
     connect(button(IDC_RETURN), &QPushButton::clicked, this, [this] { OnOK(); });
 }
 

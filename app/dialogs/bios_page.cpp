@@ -31,21 +31,40 @@ const std::vector<SettingSpec>& specs()
         {Record::Basic, 1, "CBiosPage.CliSetup", true, {6102, 6103}},
         {Record::Basic, 3, "CBiosPage.StandbyPowerSave", true, {6102, 6103}},
         {Record::Serial, 0, "CBiosPage.SerialPortA", true, {6102, 6103}},
-        {Record::Serial, 1, "CBiosPage.SerialABase", false,
+        {Record::Serial,
+         1,
+         "CBiosPage.SerialABase",
+         false,
          {"CBiosPage.3F8h", "CBiosPage.2F8h", "CBiosPage.3E8h", "CBiosPage.2E8h"}},
         {Record::Serial, 2, "CBiosPage.SerialAIrq", false, {"CBiosPage.Irq3", "CBiosPage.Irq4"}},
         {Record::Serial, 3, "CBiosPage.SerialPortB", true, {6102, 6103}},
-        {Record::Serial, 4, "CBiosPage.SerialBBase", false,
+        {Record::Serial,
+         4,
+         "CBiosPage.SerialBBase",
+         false,
          {"CBiosPage.3F8h", "CBiosPage.2F8h", "CBiosPage.3E8h", "CBiosPage.2E8h"}},
         {Record::Serial, 5, "CBiosPage.SerialBIrq", false, {"CBiosPage.Irq3", "CBiosPage.Irq4"}},
-        {Record::Console, 0, "CBiosPage.RedirectionPort", false,
+        {Record::Console,
+         0,
+         "CBiosPage.RedirectionPort",
+         false,
          {"CBiosPage.PortDisabled", "CBiosPage.PortA", "CBiosPage.PortB"}},
-        {Record::Console, 1, "CBiosPage.TerminalType", false, {"CBiosPage.Vt100", "CBiosPage.VtUtf8", "CBiosPage.PcAnsi"}},
-        {Record::Console, 2, "CBiosPage.BaudRate", false,
+        {Record::Console,
+         1,
+         "CBiosPage.TerminalType",
+         false,
+         {"CBiosPage.Vt100", "CBiosPage.VtUtf8", "CBiosPage.PcAnsi"}},
+        {Record::Console,
+         2,
+         "CBiosPage.BaudRate",
+         false,
          {"CBiosPage.9600", "CBiosPage.19200", "CBiosPage.57600", "CBiosPage.115200"}},
         {Record::Console, 3, "CBiosPage.DataBits", false, {"CBiosPage.Bits7", "CBiosPage.Bits8"}},
         {Record::Console, 4, "CBiosPage.StopBits", false, {"CBiosPage.Stop1", "CBiosPage.Stop2"}},
-        {Record::Console, 5, "CBiosPage.Parity", false,
+        {Record::Console,
+         5,
+         "CBiosPage.Parity",
+         false,
          {"CBiosPage.ParityNone", "CBiosPage.ParityEven", "CBiosPage.ParityOdd"}},
         {Record::Console, 6, "CBiosPage.FlowControl", false, {"CBiosPage.FlowNone", "CBiosPage.RtsCts"}},
         {Record::Console, 7, "CBiosPage.ContinueAfterPost", true, {6102, 6103}},
@@ -97,7 +116,7 @@ std::vector<form::Row> settingRows(std::initializer_list<CBiosPage::Setting> set
     return rows;
 }
 
-} // namespace
+}  // namespace
 
 CBiosPage::CBiosPage(BiosRecords& records, QWidget* parent) : CPageBase(parent), m_records(records)
 {
@@ -106,8 +125,10 @@ CBiosPage::CBiosPage(BiosRecords& records, QWidget* parent) : CPageBase(parent),
     buildForm({
         group(IDC_GROUP_BASIC, "CBiosPage.Basic",
               settingRows({PostErrorPause, MemoryError, CliSetup, StandbyPowerSave}, true)),
-        group(IDC_GROUP_SERIAL_A, "CBiosPage.SerialA", settingRows({SerialPortA, SerialABase, SerialAIrq}, false)),
-        group(IDC_GROUP_SERIAL_B, "CBiosPage.SerialB", settingRows({SerialPortB, SerialBBase, SerialBIrq}, false)),
+        group(IDC_GROUP_SERIAL_A, "CBiosPage.SerialA",
+              settingRows({SerialPortA, SerialABase, SerialAIrq}, false)),
+        group(IDC_GROUP_SERIAL_B, "CBiosPage.SerialB",
+              settingRows({SerialPortB, SerialBBase, SerialBIrq}, false)),
         group(IDC_GROUP_CONSOLE, "CBiosPage.Console",
               settingRows({RedirectionPort, TerminalType, BaudRate, DataBits, StopBits, Parity, FlowControl,
                            ContinueAfterPost},
@@ -141,9 +162,12 @@ int32_t& CBiosPage::element(int block, Setting setting)
 {
     const SettingSpec& row = spec(setting);
     switch (row.record) {
-    case Record::Basic: return m_records.basic[block][row.index];
-    case Record::Serial: return m_records.serial[block][row.index];
-    case Record::Console: break;
+    case Record::Basic:
+        return m_records.basic[block][row.index];
+    case Record::Serial:
+        return m_records.serial[block][row.index];
+    case Record::Console:
+        break;
     }
     return m_records.console[block][row.index];
 }

@@ -21,7 +21,7 @@
 namespace {
 // A page taller than this scrolls inside the sheet.
 constexpr int kMostPageHeight = 520;
-} // namespace
+}  // namespace
 
 CBiosTabPage::CBiosTabPage(const QString& caption, QWidget* parent) : CDialogBase(parent)
 {
@@ -76,9 +76,9 @@ bool CBiosTabPage::readRecords()
                        get_biosConsRedir(m_records.console)};
     });
     bool read = true;
-    for (const auto& [name, result] : {std::pair{"get_biosBasic", results.basic},
-                                       std::pair{"get_biosSrlPort", results.serial},
-                                       std::pair{"get_biosConsRedir", results.console}}) {
+    for (const auto& [name, result] :
+         {std::pair{"get_biosBasic", results.basic}, std::pair{"get_biosSrlPort", results.serial},
+          std::pair{"get_biosConsRedir", results.console}}) {
         if (result != 0) {
             APP_LOG("%s %d", name, result);
             messageBox(this, T(6161), MsgIcon::Warning);
@@ -116,7 +116,8 @@ void CBiosTabPage::OnOK()
     m_applying = true;
     setButtonsEnabled(false);
     coreJobs().post(
-        this, [basic, serial, console] { return apply_biosSettings(basic.data(), serial.data(), console.data()); },
+        this,
+        [basic, serial, console] { return apply_biosSettings(basic.data(), serial.data(), console.data()); },
         [this](int32_t result) { finishApply(result); });
 }
 

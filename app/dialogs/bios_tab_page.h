@@ -33,7 +33,7 @@ public:
 
 protected:
     void OnInitDialog() override;
-    void OnOK() override;      // Apply
+    void OnOK() override;  // Apply
     void OnCancel() override;
 
 private:

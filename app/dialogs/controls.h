@@ -5,8 +5,7 @@
 #include <QString>
 #include <QWidget>
 
-template <class Control>
-Control* named(Control* control, int id)
+template <class Control> Control* named(Control* control, int id)
 {
     if (id != 0) {
         control->setObjectName(QString::number(id));
@@ -20,8 +19,7 @@ Control* named(Control* control, int id)
 // The text of a record's fixed-size character field (the core library's
 // records): up to its terminator, never past the field, as the BMC's 8-bit
 // characters.
-template <std::size_t N>
-QString recordText(const char (&field)[N])
+template <std::size_t N> QString recordText(const char (&field)[N])
 {
     return QString::fromLatin1(field, static_cast<qsizetype>(::strnlen(field, N)));
 }

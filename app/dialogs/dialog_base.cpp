@@ -13,7 +13,7 @@ public:
 ExecRunner g_execRunner;
 ModalRunner* g_runner = nullptr;
 
-} // namespace
+}  // namespace
 
 ModalRunner& modalRunner()
 {

@@ -56,8 +56,7 @@ public:
     void EndDialog(int result);
 
     // The control with the id.
-    template <class T>
-    T* item(int id) const { return findChild<T*>(QString::number(id)); }
+    template <class T> T* item(int id) const { return findChild<T*>(QString::number(id)); }
     QPushButton* button(int id) const;
 
 protected:

@@ -23,14 +23,12 @@ constexpr const char* kPescaPageHandler = "CQm3BmcEcoPescaPage::OnBnClickedEcoIn
 constexpr int kColumnGap = 20;
 constexpr int kDialogWidth = 520;
 
-template <std::size_t N>
-QString watts(const char (&field)[N])
+template <std::size_t N> QString watts(const char (&field)[N])
 {
     return QStringLiteral("%1 W").arg(recordText(field));
 }
 
-template <std::size_t N>
-QString percent(const char (&field)[N])
+template <std::size_t N> QString percent(const char (&field)[N])
 {
     return QStringLiteral("%1 %").arg(recordText(field));
 }
@@ -46,7 +44,8 @@ Group statisticsGroup(const NodeManagerStatus& status, CQm3BmcEcoInfoDlg::Statis
         return {&status.powerCurrent, &status.powerMaximum, &status.powerMinimum, &status.powerAverage};
     case CQm3BmcEcoInfoDlg::CpuThrottling:
         return {&status.cpuCurrent, &status.cpuMaximum, &status.cpuMinimum, &status.cpuAverage};
-    case CQm3BmcEcoInfoDlg::MemoryThrottling: break;
+    case CQm3BmcEcoInfoDlg::MemoryThrottling:
+        break;
     }
     return {&status.memoryCurrent, &status.memoryMaximum, &status.memoryMinimum, &status.memoryAverage};
 }
@@ -89,7 +88,7 @@ void alignColumns(CDialogBase& dialog, const std::vector<std::vector<int>>& colu
     }
 }
 
-} // namespace
+}  // namespace
 
 // --- CQm3BmcEcoInfoDlg ---------------------------------------------------------
 
@@ -114,8 +113,7 @@ void CQm3BmcEcoInfoDlg::Open(QWidget* parent, const PowerConsumptionInfo& refere
 CQm3BmcEcoInfoDlg::CQm3BmcEcoInfoDlg(const PowerConsumptionInfo& reference, const NodeManagerStatus& status,
                                      QWidget* parent)
     : CQm3BmcEcoInfoDlg(reference, status, false, parent)
-{
-}
+{}
 
 CQm3BmcEcoInfoDlg::CQm3BmcEcoInfoDlg(const PowerConsumptionInfo& reference, const NodeManagerStatus& status,
                                      bool memoryThrottling, QWidget* parent)
@@ -133,15 +131,15 @@ CQm3BmcEcoInfoDlg::CQm3BmcEcoInfoDlg(const PowerConsumptionInfo& reference, cons
     if (m_memoryThrottling) {
         statistics.push_back(statisticsRow("EcoInfo.MemoryThrottling", MemoryThrottling));
     }
-    build(*this,
-          {group(IDC_GROUP_REFERENCE, "EcoInfo.Reference",
-                 {headings({{IDC_HEADING_OPERATION, "EcoInfo.DuringOperation"}, {IDC_HEADING_IDLE, "EcoInfo.Idle"}}),
-                  display(0, "EcoInfo.MaxConfiguration", IDC_REF_MAX_OPERATION)
-                      .then(control(Kind::Display, IDC_REF_MAX_IDLE)),
-                  display(0, "EcoInfo.MinConfiguration", IDC_REF_MIN_OPERATION)
-                      .then(control(Kind::Display, IDC_REF_MIN_IDLE)),
-                  noteLine(IDC_NOTE_MAX, "EcoInfo.Note1"), noteLine(IDC_NOTE_MIN, "EcoInfo.Note2")}),
-           group(IDC_GROUP_STATISTICS, "EcoInfo.Statistics", statistics)});
+    build(*this, {group(IDC_GROUP_REFERENCE, "EcoInfo.Reference",
+                        {headings({{IDC_HEADING_OPERATION, "EcoInfo.DuringOperation"},
+                                   {IDC_HEADING_IDLE, "EcoInfo.Idle"}}),
+                         display(0, "EcoInfo.MaxConfiguration", IDC_REF_MAX_OPERATION)
+                             .then(control(Kind::Display, IDC_REF_MAX_IDLE)),
+                         display(0, "EcoInfo.MinConfiguration", IDC_REF_MIN_OPERATION)
+                             .then(control(Kind::Display, IDC_REF_MIN_IDLE)),
+                         noteLine(IDC_NOTE_MAX, "EcoInfo.Note1"), noteLine(IDC_NOTE_MIN, "EcoInfo.Note2")}),
+                  group(IDC_GROUP_STATISTICS, "EcoInfo.Statistics", statistics)});
     addOkButton(*this, IDC_OK);
 
     for (StatisticsKind kind : {PowerStatistics, CpuThrottling, MemoryThrottling}) {
@@ -188,7 +186,8 @@ void CQm3BmcEcoInfoDlg::showStatistics(const NodeManagerStatus& status)
         const Group values = statisticsGroup(m_status, kind);
         for (int column = 0; column < 4; ++column) {
             const char(&field)[6] = *values[static_cast<size_t>(column)];
-            item<QLabel>(valueId(kind, column))->setText(kind == PowerStatistics ? watts(field) : percent(field));
+            item<QLabel>(valueId(kind, column))
+                ->setText(kind == PowerStatistics ? watts(field) : percent(field));
         }
     }
 }
@@ -279,12 +278,12 @@ void CQm3BmcEcoInfoDlg::setResetButtonsEnabled(bool enabled)
 CQm3BmcEcoInfoMemThrDlg::CQm3BmcEcoInfoMemThrDlg(const PowerConsumptionInfo& reference,
                                                  const NodeManagerStatus& status, QWidget* parent)
     : CQm3BmcEcoInfoDlg(reference, status, true, parent)
-{
-}
+{}
 
 // --- CQm3BmcEcoInfoPescaDlg ----------------------------------------------------
 
-void CQm3BmcEcoInfoPescaDlg::Open(QWidget* parent, const PowerConsumptionInfo& reference, PowerCapReader reader)
+void CQm3BmcEcoInfoPescaDlg::Open(QWidget* parent, const PowerConsumptionInfo& reference,
+                                  PowerCapReader reader)
 {
     PowerCapRecord record{};
     const int32_t result = reader ? coreJobs().call([&reader, &record] { return reader(record); }) : -1;
@@ -297,19 +296,21 @@ void CQm3BmcEcoInfoPescaDlg::Open(QWidget* parent, const PowerConsumptionInfo& r
     dialog.DoModal();
 }
 
-CQm3BmcEcoInfoPescaDlg::CQm3BmcEcoInfoPescaDlg(const PowerConsumptionInfo& reference, const PowerCapRecord& record,
-                                               PowerCapReader reader, QWidget* parent)
+CQm3BmcEcoInfoPescaDlg::CQm3BmcEcoInfoPescaDlg(const PowerConsumptionInfo& reference,
+                                               const PowerCapRecord& record, PowerCapReader reader,
+                                               QWidget* parent)
     : CDialogBase(parent), m_reference(reference), m_record(record), m_reader(std::move(reader)),
       m_timer(new CoreRefreshTimer(this))
 {
     setWindowTitle(T("EcoInfo.Caption"));
     using namespace form;
-    build(*this, {group(IDC_GROUP_REFERENCE, "EcoInfo.Reference",
-                        {display(0, "EcoInfo.MaxPower", IDC_REF_MAX), display(0, "EcoInfo.MinPower", IDC_REF_MIN),
-                         noteLine(IDC_NOTE, "EcoInfo.PowerNote")}),
-                  group(IDC_GROUP_STATISTICS, "EcoInfo.Statistics",
-                        {headings({{IDC_HEADING_CURRENT, "EcoInfo.Current"}}),
-                         display(0, "EcoInfo.Power", IDC_POWER_CURRENT)})});
+    build(*this,
+          {group(IDC_GROUP_REFERENCE, "EcoInfo.Reference",
+                 {display(0, "EcoInfo.MaxPower", IDC_REF_MAX), display(0, "EcoInfo.MinPower", IDC_REF_MIN),
+                  noteLine(IDC_NOTE, "EcoInfo.PowerNote")}),
+           group(IDC_GROUP_STATISTICS, "EcoInfo.Statistics",
+                 {headings({{IDC_HEADING_CURRENT, "EcoInfo.Current"}}),
+                  display(0, "EcoInfo.Power", IDC_POWER_CURRENT)})});
     addOkButton(*this, IDC_OK);
 }
 

@@ -65,8 +65,8 @@ public:
     bool resetting() const { return m_resetting; }
 
 protected:
-    CQm3BmcEcoInfoDlg(const PowerConsumptionInfo& reference, const NodeManagerStatus& status, bool memoryThrottling,
-                      QWidget* parent);
+    CQm3BmcEcoInfoDlg(const PowerConsumptionInfo& reference, const NodeManagerStatus& status,
+                      bool memoryThrottling, QWidget* parent);
     void OnInitDialog() override;
 
 private:

@@ -6,7 +6,7 @@ namespace {
 constexpr uint32_t kNmi = 0x20;
 constexpr uint32_t kAfterMask = 0x0F;
 constexpr int kAfterCount = 4;
-} // namespace
+}  // namespace
 
 TimeoutAction decodeAction(uint32_t value)
 {
@@ -54,7 +54,7 @@ int digitCount(int64_t value)
     return digits;
 }
 
-} // namespace monitoring
+}  // namespace monitoring
 
 #include <QLineEdit>
 #include <QRegularExpression>
@@ -77,7 +77,7 @@ QString rangeText(int64_t min, int64_t max)
     return QString::asprintf("(%lld - %lld)", static_cast<long long>(min), static_cast<long long>(max));
 }
 
-} // namespace monitoring
+}  // namespace monitoring
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -102,12 +102,16 @@ void CMonitoringDialog::addTemplate(int enableId, TextId enableCaption, std::ini
                             .then(control(Kind::Display, 0, "Monitoring.Seconds"))
                             .withNote(row.rangeId, row.range));
     }
-    lines.push_back(combo(0, "Monitoring.ActionAtTimeout", actionAtId, {"Monitoring.None", "Monitoring.NMI"}).width(160));
-    lines.push_back(combo(0, "Monitoring.ActionAfterTimeout", actionAfterId,
-                          {"Monitoring.System", "Monitoring.Reset", "Monitoring.PowerOff", "Monitoring.PowerCycle"})
-                        .width(160));
+    lines.push_back(
+        combo(0, "Monitoring.ActionAtTimeout", actionAtId, {"Monitoring.None", "Monitoring.NMI"}).width(160));
+    lines.push_back(
+        combo(0, "Monitoring.ActionAfterTimeout", actionAfterId,
+              {"Monitoring.System", "Monitoring.Reset", "Monitoring.PowerOff", "Monitoring.PowerCycle"})
+            .width(160));
     build(*this, {group(0, {}, lines)});
-    addButtonRow(*this, {}, {control(Kind::Button, IDC_APPLY, "Common.Apply"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
+    addButtonRow(*this, {},
+                 {control(Kind::Button, IDC_APPLY, "Common.Apply"),
+                  control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
     fitDialog(*this, 470);
     button(IDC_APPLY)->setDefault(true);
 

@@ -35,7 +35,7 @@ bool parseInRange(const QString& text, int64_t min, int64_t max, uint32_t& out);
 // The number of digits of a maximum (at least 1): the edit's character limit.
 int digitCount(int64_t value);
 
-} // namespace monitoring
+}  // namespace monitoring
 
 class QLineEdit;
 class QComboBox;
@@ -48,7 +48,7 @@ void showNumber(QLineEdit* edit, uint32_t value, int64_t max);
 // "(min - max)".
 QString rangeText(int64_t min, int64_t max);
 
-} // namespace monitoring
+}  // namespace monitoring
 
 // The base of the watchdog and shutdown-monitoring dialogs: their common
 // template and the steps of showing and applying the values.
@@ -72,8 +72,8 @@ protected:
     };
     // The template on layouts: the enable check box, the number rows, the
     // two action lists and Apply / Cancel (wired to OnOK and OnCancel).
-    void addTemplate(int enableId, TextId enableCaption, std::initializer_list<NumberRow> rows, int actionAtId,
-                     int actionAfterId);
+    void addTemplate(int enableId, TextId enableCaption, std::initializer_list<NumberRow> rows,
+                     int actionAtId, int actionAfterId);
 
     // Shows a value in a number row: the field (input limited to the digits
     // of `max`) and "(min - max)".

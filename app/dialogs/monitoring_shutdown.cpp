@@ -38,7 +38,8 @@ void CMonitoringShutdown::OnInitDialog()
     }
     const auto value = [this](Record record) { return m_records[record].value; };
     item<QCheckBox>(IDC_ENABLE)->setChecked(value(SDMonitorEnable) == 1);
-    showNumberRow(IDC_TIMEOUT, IDC_TIMEOUT_RANGE, value(SDCountValue), value(SDCountValueMin), value(SDCountValueMax));
+    showNumberRow(IDC_TIMEOUT, IDC_TIMEOUT_RANGE, value(SDCountValue), value(SDCountValueMin),
+                  value(SDCountValueMax));
     showAction(IDC_ACTION_AT, IDC_ACTION_AFTER, value(SDTimeoutAction));
     OnBnClickedEnable();
 }

@@ -17,7 +17,14 @@ public:
         IDC_TIMEOUT = 12118,
         IDC_TIMEOUT_RANGE = 12124,
     };
-    enum Record : int { SDMonitorEnable, SDCountValue, SDTimeoutAction, SDCountValueMax, SDCountValueMin, RecordCount };
+    enum Record : int {
+        SDMonitorEnable,
+        SDCountValue,
+        SDTimeoutAction,
+        SDCountValueMax,
+        SDCountValueMin,
+        RecordCount
+    };
 
     explicit CMonitoringShutdown(QWidget* parent = nullptr);
 

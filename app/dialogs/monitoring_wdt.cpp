@@ -46,7 +46,8 @@ void CMonitoringWdt::OnInitDialog()
     }
     const auto value = [this](Record record) { return m_records[record].value; };
     item<QCheckBox>(IDC_ENABLE)->setChecked(value(WDTEnable) == 1);
-    showNumberRow(IDC_TIMEOUT, IDC_TIMEOUT_RANGE, value(WDTCountValue), value(WDTCountValueMin), value(WDTCountValueMax));
+    showNumberRow(IDC_TIMEOUT, IDC_TIMEOUT_RANGE, value(WDTCountValue), value(WDTCountValueMin),
+                  value(WDTCountValueMax));
     showNumberRow(IDC_INTERVAL, IDC_INTERVAL_RANGE, value(WDTPollingTime), value(WDTPollingTimeMin),
                   value(WDTPollingTimeMax));
     showAction(IDC_ACTION_AT, IDC_ACTION_AFTER, value(WDTTimeoutAction));

@@ -31,16 +31,18 @@ bool halfSizeAlphanumeric(const QString& text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 COrvisMngDlg::COrvisMngDlg(QWidget* parent) : CDialogBase(parent)
 {
     setWindowTitle(T("COrvisMngDlg.Caption"));
     using namespace form;
-    build(*this, {note(0, "COrvisMngDlg.Note"),
-                  group(0, {}, {password(IDC_KEY_LABEL, "COrvisMngDlg.304", IDC_KEY).limit(kKeyLimit).width(200)})});
+    build(*this,
+          {note(0, "COrvisMngDlg.Note"),
+           group(0, {}, {password(IDC_KEY_LABEL, "COrvisMngDlg.304", IDC_KEY).limit(kKeyLimit).width(200)})});
     addButtonRow(*this, {control(Kind::Button, IDC_DEFAULT, "COrvisMngDlg.306")},
-                 {control(Kind::Button, IDC_APPLY, "Common.Apply"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
+                 {control(Kind::Button, IDC_APPLY, "Common.Apply"),
+                  control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
     fitDialog(*this, 420);
     button(IDC_APPLY)->setDefault(true);
 

@@ -15,7 +15,7 @@ namespace {
 constexpr int32_t kOrvisUserId = 10;
 constexpr int32_t kOrvisChannel = 1;
 constexpr const char* kOrvisUserName = "QLX";
-} // namespace
+}  // namespace
 
 CBrevonMainMenuDlg::CBrevonMainMenuDlg(QWidget* parent) : CDialogBase(parent)
 {

@@ -64,7 +64,7 @@ bool fileExists(const std::string& path)
     return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 std::string failedModules(int32_t module0, int32_t module1)
 {
@@ -107,8 +107,9 @@ void CDyadMainMenuDlg::OnInitDialog()
     addAboutItem(this, [this] { OnSysCommand(IDM_ABOUTBOX); });
     programState().dbgDirectory.clear();
 
-    button(IDC_SET_CORVANE)->setEnabled(menus::taskRegistered(TaskDialog::ReadSettings) &&
-                                        menus::taskRegistered(TaskDialog::SettingsSheet));
+    button(IDC_SET_CORVANE)
+        ->setEnabled(menus::taskRegistered(TaskDialog::ReadSettings) &&
+                     menus::taskRegistered(TaskDialog::SettingsSheet));
     button(IDC_BACKUP)->setEnabled(menus::taskRegistered(TaskDialog::DyadBackup));
     button(IDC_RESTORE)->setEnabled(menus::taskRegistered(TaskDialog::DyadRestore));
 }
@@ -123,10 +124,17 @@ void CDyadMainMenuDlg::OnSysCommand(int command)
 void CDyadMainMenuDlg::OnBnClickedButton(int id)
 {
     switch (id) {
-    case IDC_SET_CORVANE: setCorvane(); break;
-    case IDC_BACKUP: backupRestore(true); break;
-    case IDC_RESTORE: backupRestore(false); break;
-    default: break;
+    case IDC_SET_CORVANE:
+        setCorvane();
+        break;
+    case IDC_BACKUP:
+        backupRestore(true);
+        break;
+    case IDC_RESTORE:
+        backupRestore(false);
+        break;
+    default:
+        break;
     }
 }
 

@@ -19,13 +19,11 @@ CMainMenuDlg::CMainMenuDlg(QWidget* parent) : CDialogBase(parent)
     menu.addLinesGroup(IDC_SYSINFO, T("Common.SystemInformation"), 376,
                        {IDC_BMC_FW, IDC_BOOT_FW, IDC_SDR, IDC_BIOS_VERSION});
     menu.addSpace(8);
-    for (const ControlCaption& control : {ControlCaption{IDC_CORVANE, "CMainMenuDlg.1284"},
-                                          ControlCaption{IDC_BIOS, "CMainMenuDlg.1281"},
-                                          ControlCaption{IDC_BATTERY, "CMainMenuDlg.1020"},
-                                          ControlCaption{IDC_BACKUP, "CMainMenuDlg.1282"},
-                                          ControlCaption{IDC_RESTORE, "CMainMenuDlg.1283"},
-                                          ControlCaption{IDC_INITIALIZE, "CMainMenuDlg.1280"},
-                                          ControlCaption{IDC_CLOSE, "Common.Close"}}) {
+    for (const ControlCaption& control :
+         {ControlCaption{IDC_CORVANE, "CMainMenuDlg.1284"}, ControlCaption{IDC_BIOS, "CMainMenuDlg.1281"},
+          ControlCaption{IDC_BATTERY, "CMainMenuDlg.1020"}, ControlCaption{IDC_BACKUP, "CMainMenuDlg.1282"},
+          ControlCaption{IDC_RESTORE, "CMainMenuDlg.1283"},
+          ControlCaption{IDC_INITIALIZE, "CMainMenuDlg.1280"}, ControlCaption{IDC_CLOSE, "Common.Close"}}) {
         menu.addButton(control.id, T(control.caption));
     }
     menu.finish();

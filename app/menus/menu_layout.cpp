@@ -25,11 +25,11 @@ QMargins innerMargins(QGroupBox& group, int top, int side, int bottom)
 {
     group.ensurePolished();
     const QMargins frame = group.contentsMargins();
-    return {std::max(0, side - frame.left()), std::max(0, top - frame.top()), std::max(0, side - frame.right()),
-            std::max(0, bottom - frame.bottom())};
+    return {std::max(0, side - frame.left()), std::max(0, top - frame.top()),
+            std::max(0, side - frame.right()), std::max(0, bottom - frame.bottom())};
 }
 
-} // namespace
+}  // namespace
 
 MenuMetrics menuMetrics()
 {
@@ -68,7 +68,8 @@ void MenuLayout::addSpace(int pixels)
     column_->addSpacing(pixels);
 }
 
-QGroupBox* MenuLayout::addLinesGroup(int id, const QString& title, int groupWidth, const std::array<int, 4>& lineIds)
+QGroupBox* MenuLayout::addLinesGroup(int id, const QString& title, int groupWidth,
+                                     const std::array<int, 4>& lineIds)
 {
     auto* group = named(new QGroupBox(title, &dialog_), id);
     group->setMinimumWidth(groupWidth);

@@ -39,7 +39,8 @@ public:
     // A group of `groupWidth` (centred) showing one static per line.
     QGroupBox* addLinesGroup(int id, const QString& title, int groupWidth, const std::array<int, 4>& lineIds);
     // A group of `groupWidth` (centred) framing buttons of the column's width.
-    QGroupBox* addButtonGroup(int id, const QString& title, int groupWidth, std::initializer_list<ControlCaption> buttons);
+    QGroupBox* addButtonGroup(int id, const QString& title, int groupWidth,
+                              std::initializer_list<ControlCaption> buttons);
 
     // Places the controls now (the dialog is not shown yet, and tests and the
     // menus' own steps read the geometry).

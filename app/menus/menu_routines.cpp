@@ -107,7 +107,7 @@ void openTask(TaskDialog task, QWidget* parent, const QString& caption = {})
     dialogRegistry().open(task, parent, caption);
 }
 
-} // namespace
+}  // namespace
 
 bool setTitleVar(QWidget* parent, QString& title)
 {
@@ -200,4 +200,4 @@ void runAbout(QWidget* parent)
     about.DoModal();
 }
 
-} // namespace menus
+}  // namespace menus

@@ -51,4 +51,4 @@ void runSettings(QWidget* parent, const QString& caption);
 // The about box.
 void runAbout(QWidget* parent);
 
-} // namespace menus
+}  // namespace menus

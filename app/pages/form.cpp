@@ -75,7 +75,7 @@ Row labelled(int labelId, TextId label, Control field)
     return row;
 }
 
-} // namespace
+}  // namespace
 
 Row edit(int labelId, TextId label, int editId)
 {
@@ -197,9 +197,15 @@ QWidget* makeControl(const Control& spec, QWidget* parent)
         made = list;
         break;
     }
-    case Kind::Radio: made = new QRadioButton(T(spec.caption), parent); break;
-    case Kind::Check: made = new QCheckBox(T(spec.caption), parent); break;
-    case Kind::Display: made = new QLabel(T(spec.caption), parent); break;
+    case Kind::Radio:
+        made = new QRadioButton(T(spec.caption), parent);
+        break;
+    case Kind::Check:
+        made = new QCheckBox(T(spec.caption), parent);
+        break;
+    case Kind::Display:
+        made = new QLabel(T(spec.caption), parent);
+        break;
     case Kind::Button: {
         auto* button = new QPushButton(T(spec.caption), parent);
         button->setAutoDefault(false);
@@ -227,12 +233,14 @@ bool fillsTheField(const Control& spec)
     case Kind::Edit:
     case Kind::Password:
     case Kind::MultiLineEdit:
-    case Kind::Combo: return spec.width == 0;
-    default: return false;
+    case Kind::Combo:
+        return spec.width == 0;
+    default:
+        return false;
     }
 }
 
-} // namespace
+}  // namespace
 
 Form build(QWidget& host, const Description& description)
 {
@@ -405,8 +413,7 @@ const BuiltRow* Form::row(int controlId) const
 
 namespace {
 
-template <class Action>
-void eachWidget(const BuiltRow& row, Action action)
+template <class Action> void eachWidget(const BuiltRow& row, Action action)
 {
     for (QWidget* widget : {row.label, row.required, row.note}) {
         if (widget != nullptr) {
@@ -418,7 +425,7 @@ void eachWidget(const BuiltRow& row, Action action)
     }
 }
 
-} // namespace
+}  // namespace
 
 void Form::setRowEnabled(int controlId, bool enabled)
 {
@@ -446,4 +453,4 @@ QButtonGroup* Form::choice(int radioId) const
     return found == nullptr ? nullptr : found->choice;
 }
 
-} // namespace form
+}  // namespace form

@@ -52,11 +52,11 @@ enum class Kind {
 struct Control {
     Kind kind = Kind::Edit;
     int id = 0;
-    TextId caption;              // radio, check box and button caption; a display's first text
-    std::vector<TextId> items;   // combo entries
-    int maxLength = 0;           // edits: characters that can be typed (0: no limit)
-    int width = 0;               // edits and combos: the field's width in pixels; others: the least
-                                 // width (0: as the style sizes it)
+    TextId caption;             // radio, check box and button caption; a display's first text
+    std::vector<TextId> items;  // combo entries
+    int maxLength = 0;          // edits: characters that can be typed (0: no limit)
+    int width = 0;              // edits and combos: the field's width in pixels; others: the least
+                                // width (0: as the style sizes it)
 };
 
 struct Row {
@@ -69,9 +69,9 @@ struct Row {
     std::vector<Control> controls;
     bool requiredMark = false;  // "[Required]" after the controls
     int noteId = 0;
-    TextId note;                // after the controls ("(1 - 65535)")
-    bool noteLine = false;      // a line of text under the fields, no label
-    bool underFields = false;   // no label, yet the controls start in the field column (headings)
+    TextId note;               // after the controls ("(1 - 65535)")
+    bool noteLine = false;     // a line of text under the fields, no label
+    bool underFields = false;  // no label, yet the controls start in the field column (headings)
 
     // Modifiers for descriptions (they act on the row's first control).
     Row& limit(int characters);
@@ -171,4 +171,4 @@ void fitDialog(QWidget& host, int leastWidth);
 // The caption of the "[Required]" mark.
 TextId requiredMarkText();
 
-} // namespace form
+}  // namespace form

@@ -38,8 +38,7 @@ public:
     bool visited() const { return visited_; }
 
     // The control with the id.
-    template <class T>
-    T* item(int id) const { return findChild<T*>(QString::number(id)); }
+    template <class T> T* item(int id) const { return findChild<T*>(QString::number(id)); }
 
 protected:
     // Builds the page's controls from its description (once, in the

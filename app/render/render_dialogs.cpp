@@ -10,18 +10,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <future>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
-#include <QCoreApplication>
-#include <QFile>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -35,13 +35,13 @@
 #include "corvane/eco.h"
 #include "corvane/identity.h"
 #include "dialogs/backup_dlg.h"
-#include "dialogs/bmc_data_setting_dlg.h"
 #include "dialogs/backup_folders.h"
 #include "dialogs/backup_run.h"
 #include "dialogs/battery_config_dlg.h"
 #include "dialogs/battery_info_dlg.h"
 #include "dialogs/battery_menu_dlg.h"
 #include "dialogs/bios_tab_page.h"
+#include "dialogs/bmc_data_setting_dlg.h"
 #include "dialogs/dyad_backup_dlg.h"
 #include "dialogs/eco_info_dlg.h"
 #include "dialogs/monitoring_menu.h"
@@ -75,9 +75,9 @@
 namespace {
 
 QString g_outDir;
-QString g_language;      // "en" or "ja"
-QString g_variant;       // suffix of the next dialog picture
-QString g_scenario;      // name of the message pictures of the current scenario
+QString g_language;  // "en" or "ja"
+QString g_variant;   // suffix of the next dialog picture
+QString g_scenario;  // name of the message pictures of the current scenario
 std::vector<QString> g_written;
 
 void save(QWidget& widget, const QString& name)
@@ -92,10 +92,12 @@ void save(QWidget& widget, const QString& name)
     picture.fill(QColor(0x2B, 0x4A, 0x6F));
     QPainter painter(&picture);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(8, 0, client.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft, widget.windowTitle());
+    painter.drawText(QRect(8, 0, client.width() - 16, bar), Qt::AlignVCenter | Qt::AlignLeft,
+                     widget.windowTitle());
     painter.drawPixmap(0, bar, client);
     painter.end();
-    const QString path = QDir(g_outDir).filePath(name + QLatin1Char('-') + g_language + QStringLiteral(".png"));
+    const QString path =
+        QDir(g_outDir).filePath(name + QLatin1Char('-') + g_language + QStringLiteral(".png"));
     if (picture.save(path)) {
         g_written.push_back(path);
     } else {
@@ -160,10 +162,7 @@ public:
 
 class Scene {
 public:
-    explicit Scene(PictureSystemInfo& info) : info_(info)
-    {
-        info_.biosVersion = std::string("R1.07.0");
-    }
+    explicit Scene(PictureSystemInfo& info) : info_(info) { info_.biosVersion = std::string("R1.07.0"); }
     ~Scene()
     {
         // A dialog drawn instead of run may have left its job running (the
@@ -214,9 +213,11 @@ void writeRegistry(const std::string& path, const std::string& stage)
     std::ofstream out(path, std::ios::trunc);
     out << "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"" << stage << "\"\n\"DebugMode\"=\"0\"\n";
     out << "[SYSTEM\\CurrentControlSet\\Services\\VYRRAS\\Parameters]\n"
-           "\"WDTEnable\"=dword:00000001\n\"WDTCountValue\"=dword:0000012c\n\"WDTPollingTime\"=dword:0000002d\n"
+           "\"WDTEnable\"=dword:00000001\n\"WDTCountValue\"=dword:0000012c\n\"WDTPollingTime\"=dword:"
+           "0000002d\n"
            "\"WDTTimeoutAction\"=dword:00000021\n\"WDTPreTimeoutInterval\"=dword:0000000a\n"
-           "\"SDMonitorEnable\"=dword:00000001\n\"SDCountValue\"=dword:00000384\n\"SDTimeoutAction\"=dword:00000002\n";
+           "\"SDMonitorEnable\"=dword:00000001\n\"SDCountValue\"=dword:00000384\n\"SDTimeoutAction\"=dword:"
+           "00000002\n";
     out << "[SYSTEM\\CurrentControlSet\\Services\\VYRRAS\\Parameters\\default]\n"
            "\"WDTCountValueMax\"=dword:00000258\n\"WDTCountValueMin\"=dword:000000b4\n"
            "\"WDTPollingTimeMax\"=dword:0000003c\n\"WDTPollingTimeMin\"=dword:0000001e\n"
@@ -227,7 +228,8 @@ void writeRegistry(const std::string& path, const std::string& stage)
 void savePage(QWidget& page, const QString& name)
 {
     const QPixmap picture = page.grab();
-    const QString path = QDir(g_outDir).filePath(name + QLatin1Char('-') + g_language + QStringLiteral(".png"));
+    const QString path =
+        QDir(g_outDir).filePath(name + QLatin1Char('-') + g_language + QStringLiteral(".png"));
     if (picture.save(path)) {
         g_written.push_back(path);
     } else {
@@ -241,7 +243,9 @@ void identify()
 {
     AppFlags& flags = appFlags();
     switch (initializeCorvane(0)) {
-    case CORVANE_KIND_STANDARD2: flags.bmcKind2 = 1; break;
+    case CORVANE_KIND_STANDARD2:
+        flags.bmcKind2 = 1;
+        break;
     case CORVANE_KIND_DYAD:
         flags.dyadSeries = 1;
         checkBmcModules(&programState().module0Status, &programState().module1Status);
@@ -250,7 +254,8 @@ void identify()
         flags.pescaSeries = 1;
         flags.pescaDevice = checkDevicePesca();
         break;
-    case CORVANE_KIND_BREVON: break;
+    case CORVANE_KIND_BREVON:
+        break;
     default:
         flags.ecoAllowed = 1;
         flags.sdrProbeState = -2;
@@ -286,7 +291,6 @@ void renderSettingsSheet(const QString& family)
     }
 }
 
-
 // The backup, restore and initialisation dialogs. The installation folder
 // gets the archive tools of the build, a remembered backup folder with a few
 // section files, and an archive of the two-module series to open.
@@ -300,7 +304,8 @@ void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, con
         QFile::link(build + QLatin1Char('/') + QLatin1String(program),
                     stage + QLatin1Char('/') + QLatin1String(program));
     }
-    std::ofstream(tools + "/json_config.ini") << "BACKUP_PATH=" << folder << "\nRESTORE_PATH=" << folder << "\n";
+    std::ofstream(tools + "/json_config.ini")
+        << "BACKUP_PATH=" << folder << "\nRESTORE_PATH=" << folder << "\n";
     for (const char* file : {"useraccount.json", "network.json", "alert.json", "basic.json"}) {
         std::ofstream(folder + "/" + file) << "{}";
     }
@@ -317,7 +322,8 @@ void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, con
         request.restore = restore;
         CBackupProgressDlg progress(request);  // drawn without starting a run
         settleLayout(progress);
-        save(progress, restore ? QStringLiteral("CBackupProgressDlg-restore") : QStringLiteral("CBackupProgressDlg-backup"));
+        save(progress, restore ? QStringLiteral("CBackupProgressDlg-restore")
+                               : QStringLiteral("CBackupProgressDlg-backup"));
     }
     // The reset dialog as it opens (its job held back behind another) and
     // when its job has ended.
@@ -327,7 +333,8 @@ void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, con
         programState().maintenanceMode = mode;
         std::promise<void> release;
         QObject holder;
-        coreJobs().post(&holder, [held = release.get_future().share()] { held.wait(); }, [] {});
+        coreJobs().post(
+            &holder, [held = release.get_future().share()] { held.wait(); }, [] {});
         CQm3BmcResetInitializeDlg dialog;
         dialog.initialise();
         settleLayout(dialog);
@@ -350,7 +357,7 @@ void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, con
     CDyadBackupDlg(nullptr).DoModal();
     CDyadPasswordDlg(nullptr).DoModal();
     CDyadRestoreDlg(nullptr).DoModal();
-    {   // An archive opened: its targets offered.
+    {  // An archive opened: its targets offered.
         const std::string staging = workFolder();
         prepareWorkFolder(staging);
         for (const char* file : {"fru_product.dat", "fru_uuid.dat", "bmc_other.dat", "network0.json"}) {
@@ -411,7 +418,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         app.InitInstance();
     };
 
-    {   // The main menus, as start-up opens them.
+    {  // The main menus, as start-up opens them.
         Scene scene(info);
         scene.simulate("standard");
         messages.nextScenario({});
@@ -429,7 +436,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         scene.simulate("brevon");
         start();
     }
-    {   // The dialogs the menus open.
+    {  // The dialogs the menus open.
         Scene scene(info);
         scene.simulate("standard");
         initializeCorvane(0);
@@ -486,7 +493,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         };
         CQm3BmcEcoInfoPescaDlg(reference, record, reader, nullptr).DoModal();
     }
-    {   // The settings dialog and the settings sheet of each family.
+    {  // The settings dialog and the settings sheet of each family.
         Scene scene(info);
         scene.simulate("standard");
         identify();
@@ -504,7 +511,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         identify();
         renderSettingsSheet(QStringLiteral("pesca"));
     }
-    {   // Message boxes of the checks.
+    {  // Message boxes of the checks.
         Scene scene(info);
         auto& bmc = scene.simulate("standard");
         bmc.addFault(failAlways(0x06, 0x01));
@@ -624,7 +631,7 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
     renderBackupDialogs(messages, info, stage);
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

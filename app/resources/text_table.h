@@ -682,4 +682,4 @@ inline constexpr TextEntry kTextTable[] = {
 };
 // clang-format on
 
-} // namespace texts
+}  // namespace texts

@@ -28,7 +28,7 @@ static_assert(keysAreUnique(), "a key appears twice in the text table");
 
 std::atomic<uint32_t> g_language{kLcidEnglish};
 
-} // namespace
+}  // namespace
 
 void setLanguage(uint32_t lcid)
 {
@@ -92,13 +92,17 @@ std::vector<std::string> conversions(std::string_view text)
         if (i < text.size() && text[i] == '%') {
             continue;
         }
-        while (i < text.size() && kFlags.find(text[i]) != std::string_view::npos) ++i;
-        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '*')) ++i;
+        while (i < text.size() && kFlags.find(text[i]) != std::string_view::npos)
+            ++i;
+        while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '*'))
+            ++i;
         if (i < text.size() && text[i] == '.') {
             ++i;
-            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '*')) ++i;
+            while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) || text[i] == '*'))
+                ++i;
         }
-        while (i < text.size() && kLengths.find(text[i]) != std::string_view::npos) ++i;
+        while (i < text.size() && kLengths.find(text[i]) != std::string_view::npos)
+            ++i;
         // A '%' at the end, or before a character that is no conversion, is
         // kept as it stands so that a comparison still sees it.
         const size_t end = i < text.size() ? i + 1 : text.size();
@@ -138,4 +142,4 @@ QString forDisplay(const QString& value)
     return result;
 }
 
-} // namespace texts
+}  // namespace texts

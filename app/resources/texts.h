@@ -60,7 +60,7 @@ constexpr bool keyIs(const char* key, std::string_view wanted)
     return std::string_view(key) == wanted;
 }
 
-} // namespace detail
+}  // namespace detail
 
 class TextId {
 public:
@@ -83,8 +83,7 @@ private:
     };
     constexpr explicit TextId(Index index) : index_(index.value) {}
 
-    template <class Key>
-    static consteval int indexOf(Key key)
+    template <class Key> static consteval int indexOf(Key key)
     {
         for (int i = 0; i < static_cast<int>(std::size(kTextTable)); ++i) {
             bool match = false;
@@ -131,10 +130,9 @@ std::vector<std::string> conversions(std::string_view text);
 // formatted: the text is shown as it stands and the mismatch is logged, so a
 // wrong call can never read arguments that are not there.
 QString formatText(TextId id, std::size_t argumentCount, ...);
-template <class... Args>
-QString format(TextId id, Args... args)
+template <class... Args> QString format(TextId id, Args... args)
 {
-    static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>) && ...),
+    static_assert(((std::is_arithmetic_v<Args> || std::is_pointer_v<Args>)&&...),
                   "texts::format takes numbers and C strings (UTF-8), as printf does");
     return formatText(id, sizeof...(Args), args...);
 }
@@ -143,7 +141,7 @@ QString format(TextId id, Args... args)
 // "\n".
 QString forDisplay(const QString& text);
 
-} // namespace texts
+}  // namespace texts
 
 using texts::TextId;
 

@@ -96,7 +96,7 @@ SectionResult writeAlerts()
     return SectionResult::of(snmp, "set_bmcAltSnmp");
 }
 
-} // namespace
+}  // namespace
 
 SettingsSection alertSection()
 {

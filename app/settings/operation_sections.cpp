@@ -73,7 +73,8 @@ SectionResult readPowerCapping()
 
 SectionResult writePowerCapping()
 {
-    return SectionResult::of(set_bmcPowerCapConfigPesca(&settingsState().powerCap), "set_bmcPowerCapConfigPesca");
+    return SectionResult::of(set_bmcPowerCapConfigPesca(&settingsState().powerCap),
+                             "set_bmcPowerCapConfigPesca");
 }
 
 // --- control -------------------------------------------------------------------
@@ -144,7 +145,7 @@ SectionResult writeExtended()
     return SectionResult::of(step.result, step.call);
 }
 
-} // namespace
+}  // namespace
 
 SettingsSection operationSection()
 {

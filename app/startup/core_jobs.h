@@ -53,14 +53,12 @@ public:
     // runs on the user-interface thread with the job's result (no argument for
     // a job without result), provided `receiver` still exists; then
     // jobFinished(id) is emitted there.
-    template <class Job, class Done>
-    JobId post(QObject* receiver, Job job, Done done);
+    template <class Job, class Done> JobId post(QObject* receiver, Job job, Done done);
 
     // Runs `job` after the jobs already queued and waits for it; returns its
     // result and rethrows what it threw. Called from a job, it runs the job at
     // once (the caller already holds the worker).
-    template <class Job>
-    std::invoke_result_t<Job> call(Job job);
+    template <class Job> std::invoke_result_t<Job> call(Job job);
 
     // Blocks until no job is queued or running (deliveries to the
     // user-interface thread may still be on their way).
@@ -104,8 +102,7 @@ class CoreRefreshTimer : public QObject {
 public:
     explicit CoreRefreshTimer(QObject* owner);
 
-    template <class Job, class Done>
-    void start(int intervalMs, Job job, Done done);
+    template <class Job, class Done> void start(int intervalMs, Job job, Done done);
     void stop();
     bool active() const { return timer_.isActive(); }
     int intervalMs() const { return timer_.interval(); }
@@ -122,25 +119,25 @@ private:
 
 // --- templates ---------------------------------------------------------------
 
-template <class Job, class Done>
-CoreJobs::JobId CoreJobs::post(QObject* receiver, Job job, Done done)
+template <class Job, class Done> CoreJobs::JobId CoreJobs::post(QObject* receiver, Job job, Done done)
 {
     using Result = std::invoke_result_t<Job>;
     const JobId id = nextId();
-    enqueue([this, id, target = QPointer<QObject>(receiver), job = std::move(job), done = std::move(done)]() mutable {
+    enqueue([this, id, target = QPointer<QObject>(receiver), job = std::move(job),
+             done = std::move(done)]() mutable {
         if constexpr (std::is_void_v<Result>) {
             job();
             deliver(id, std::move(target), [done = std::move(done)]() mutable { done(); });
         } else {
             auto result = std::make_shared<Result>(job());
-            deliver(id, std::move(target), [done = std::move(done), result]() mutable { done(std::move(*result)); });
+            deliver(id, std::move(target),
+                    [done = std::move(done), result]() mutable { done(std::move(*result)); });
         }
     });
     return id;
 }
 
-template <class Job>
-std::invoke_result_t<Job> CoreJobs::call(Job job)
+template <class Job> std::invoke_result_t<Job> CoreJobs::call(Job job)
 {
     if (onWorkerThread()) {
         return job();
@@ -153,8 +150,7 @@ std::invoke_result_t<Job> CoreJobs::call(Job job)
     return future.get();
 }
 
-template <class Job, class Done>
-void CoreRefreshTimer::start(int intervalMs, Job job, Done done)
+template <class Job, class Done> void CoreRefreshTimer::start(int intervalMs, Job job, Done done)
 {
     post_ = [this, job = std::move(job), done = std::move(done)] {
         coreJobs().post(this, job, [this, done](auto&&... result) {

@@ -37,14 +37,16 @@ bool DialogRegistry::open(TaskDialog task, QWidget* parent, const QString& capti
 
 void DialogRegistry::registerPage(SettingsPageEntry entry)
 {
-    const auto same = std::find_if(pages_.begin(), pages_.end(),
-                                   [&entry](const SettingsPageEntry& page) { return page.className == entry.className; });
+    const auto same = std::find_if(pages_.begin(), pages_.end(), [&entry](const SettingsPageEntry& page) {
+        return page.className == entry.className;
+    });
     if (same != pages_.end()) {
         pages_.erase(same);
     }
     // Stable: pages of one order keep the order they were registered in.
-    const auto place = std::upper_bound(pages_.begin(), pages_.end(), entry.order,
-                                        [](int order, const SettingsPageEntry& page) { return order < page.order; });
+    const auto place =
+        std::upper_bound(pages_.begin(), pages_.end(), entry.order,
+                         [](int order, const SettingsPageEntry& page) { return order < page.order; });
     pages_.insert(place, std::move(entry));
 }
 

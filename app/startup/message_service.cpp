@@ -4,8 +4,8 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
-#include <QThread>
 #include <QPushButton>
+#include <QThread>
 
 #include "resources/texts.h"
 #include "startup/program_log.h"
@@ -26,7 +26,7 @@ protected:
 QtMessageService g_qtService;
 MessageService* g_service = nullptr;
 
-} // namespace
+}  // namespace
 
 bool onUserInterfaceThread()
 {
@@ -37,7 +37,8 @@ bool onUserInterfaceThread()
 int MessageService::show(const MessageRequest& request)
 {
     if (!onUserInterfaceThread()) {
-        APP_LOG("message box refused outside the user-interface thread: %s", request.text.toUtf8().constData());
+        APP_LOG("message box refused outside the user-interface thread: %s",
+                request.text.toUtf8().constData());
         Q_ASSERT_X(false, "MessageService::show", "a message box outside the user-interface thread");
         return IDCANCEL;
     }
@@ -50,11 +51,20 @@ QMessageBox* makeMessageBox(const MessageRequest& request)
     box->setWindowTitle(request.caption);
     box->setText(texts::forDisplay(request.text));
     switch (request.icon) {
-    case MsgIcon::Information: box->setIcon(QMessageBox::Information); break;
-    case MsgIcon::Warning: box->setIcon(QMessageBox::Warning); break;
-    case MsgIcon::Error: box->setIcon(QMessageBox::Critical); break;
-    case MsgIcon::Question: box->setIcon(QMessageBox::Question); break;
-    case MsgIcon::None: break;
+    case MsgIcon::Information:
+        box->setIcon(QMessageBox::Information);
+        break;
+    case MsgIcon::Warning:
+        box->setIcon(QMessageBox::Warning);
+        break;
+    case MsgIcon::Error:
+        box->setIcon(QMessageBox::Critical);
+        break;
+    case MsgIcon::Question:
+        box->setIcon(QMessageBox::Question);
+        break;
+    case MsgIcon::None:
+        break;
     }
     QPushButton* ok = box->addButton(T("Common.OK"), QMessageBox::AcceptRole);
     QPushButton* cancel = nullptr;

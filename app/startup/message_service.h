@@ -17,10 +17,9 @@ class QWidget;
 enum class MsgIcon { None, Information, Warning, Error, Question };
 enum class MsgButtons { Ok, OkCancel };
 
-
 struct MessageRequest {
     QWidget* parent = nullptr;
-    QString text;     // as the resources hold it ("\r\n" line breaks)
+    QString text;  // as the resources hold it ("\r\n" line breaks)
     QString caption;
     MsgIcon icon = MsgIcon::None;
     MsgButtons buttons = MsgButtons::Ok;

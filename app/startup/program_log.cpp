@@ -11,10 +11,10 @@
 
 namespace {
 
-constexpr int kRotateAfter = 9999;     // more lines than this: rotate
-constexpr size_t kLineBuffer = 300;    // the counting buffer: a longer line counts as several
-constexpr size_t kPathBuffer = 300;    // "PathName" buffer
-constexpr size_t kMessageLimit = 2048; // one formatted message
+constexpr int kRotateAfter = 9999;      // more lines than this: rotate
+constexpr size_t kLineBuffer = 300;     // the counting buffer: a longer line counts as several
+constexpr size_t kPathBuffer = 300;     // "PathName" buffer
+constexpr size_t kMessageLimit = 2048;  // one formatted message
 
 int countLines(const std::string& path)
 {
@@ -53,7 +53,7 @@ bool copyFile(const std::string& from, const std::string& to)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 ProgramLog& programLog()
 {
@@ -97,8 +97,8 @@ int ProgramLog::write(const char* function, int line, const char* message)
     localtime_r(&now, &local);
     char stamp[kPathBuffer];
     std::strftime(stamp, sizeof(stamp), "%Y/%m/%d %H:%M:%S", &local);
-    std::fprintf(file, "%s : %s(%d) : %s\n", stamp, function != nullptr ? function : "",
-                 line, message != nullptr ? message : "");
+    std::fprintf(file, "%s : %s(%d) : %s\n", stamp, function != nullptr ? function : "", line,
+                 message != nullptr ? message : "");
     std::fclose(file);
     return 0;
 }

@@ -16,8 +16,7 @@ public:
     void initialise();
     // One line; always 0. A file that cannot be opened loses the line.
     int write(const char* function, int line, const char* message);
-    int writef(const char* function, int line, const char* format, ...)
-        __attribute__((format(printf, 4, 5)));
+    int writef(const char* function, int line, const char* format, ...) __attribute__((format(printf, 4, 5)));
 
     std::string logPath() const;
     std::string backupPath() const;

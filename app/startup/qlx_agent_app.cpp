@@ -33,7 +33,7 @@ std::optional<int> osMajorVersion()
     return source ? source() : std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 void CQLXAgentApp::setOsMajorVersionSource(std::function<std::optional<int>()> source)
 {
@@ -94,8 +94,9 @@ BOOL CQLXAgentApp::InitInstance()
         if (kind == CORVANE_KIND_NO_BMC) {
             uint8_t error[AGENT_LAST_ERROR_SIZE] = {};
             coreJobs().call([&error] { getAgentLastError(error); });
-            APP_LOG("initCorvane %d %02x %02x %02x", static_cast<int8_t>(error[0]), static_cast<int8_t>(error[1]),
-                    static_cast<int8_t>(error[2]), static_cast<int8_t>(error[3]));
+            APP_LOG("initCorvane %d %02x %02x %02x", static_cast<int8_t>(error[0]),
+                    static_cast<int8_t>(error[1]), static_cast<int8_t>(error[2]),
+                    static_cast<int8_t>(error[3]));
         }
         return 0;
     }

@@ -10,7 +10,7 @@ std::unique_ptr<host::NamedMutex>& instanceMutex()
     static std::unique_ptr<host::NamedMutex> mutex;
     return mutex;
 }
-} // namespace
+}  // namespace
 
 bool takeSingleInstance()
 {

@@ -204,7 +204,7 @@ const Layer* find(const std::vector<Layer>& layers, std::string_view name)
     return nullptr;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -236,8 +236,9 @@ int main(int argc, char** argv)
     const std::string endpoint = host::ipmiEndpoint().describe();
     const bool kernelDevice = !endpoint.empty() && endpoint.front() == '/';
     const auto debugMode = host::registry().readString(host::kCorvaneKey, "DebugMode");
-    std::printf("Endpoint: %s; %d requests per figure; core log: %s; DebugMode: %s\n", endpoint.c_str(), count,
-                logPath.empty() ? "(none)" : logPath.c_str(), debugMode ? debugMode->c_str() : "(unset)");
+    std::printf("Endpoint: %s; %d requests per figure; core log: %s; DebugMode: %s\n", endpoint.c_str(),
+                count, logPath.empty() ? "(none)" : logPath.c_str(),
+                debugMode ? debugMode->c_str() : "(unset)");
     // As the program starts: identification, which also turns the core's request dump on.
     if (initializeCorvane(0) == CORVANE_KIND_NO_BMC) {
         std::fprintf(stderr, "ipmi-requests: no BMC answered on %s (%s)\n", endpoint.c_str(),
@@ -250,31 +251,37 @@ int main(int argc, char** argv)
     if (kernelDevice) {
         device = std::make_unique<BareDevice>(endpoint);
         if (!device->opened()) {
-            std::fprintf(stderr, "ipmi-requests: %s cannot be opened: %s\n", endpoint.c_str(), std::strerror(errno));
+            std::fprintf(stderr, "ipmi-requests: %s cannot be opened: %s\n", endpoint.c_str(),
+                         std::strerror(errno));
             return 1;
         }
-        layers.push_back({"device", "kernel device round trip on a kept-open descriptor",
-                          [&] { return device->getDeviceId(); }, {}});
+        layers.push_back({"device",
+                          "kernel device round trip on a kept-open descriptor",
+                          [&] { return device->getDeviceId(); },
+                          {}});
     }
     std::unique_ptr<host::IpmiConnection> connection = host::ipmiEndpoint().open();
     if (!connection) {
         std::fprintf(stderr, "ipmi-requests: %s: %s\n", endpoint.c_str(), host::ipmiLastError().c_str());
         return 1;
     }
-    layers.push_back({"connection", "endpoint connection kept open (IpmiConnection::transact)",
+    layers.push_back({"connection",
+                      "endpoint connection kept open (IpmiConnection::transact)",
                       [&] {
                           std::array<uint8_t, host::kIpmiMaxResponse> response{};
                           size_t received = 0;
-                          return connection->transact(host::kIpmiRequestDefault, kGetDeviceId, response, received) &&
+                          return connection->transact(host::kIpmiRequestDefault, kGetDeviceId, response,
+                                                      received) &&
                                  answered(response.data(), received);
                       },
                       {}});
-    layers.push_back({"transport", "transport ipmiAccess",
+    layers.push_back({"transport",
+                      "transport ipmiAccess",
                       [] {
                           std::array<uint8_t, host::kIpmiMaxResponse> response{};
                           uint32_t received = 0;
-                          return ipmiAccess(IOCTL_IPMI_REQUEST, kGetDeviceId, sizeof kGetDeviceId, response.data(),
-                                            response.size(), &received) == 0 &&
+                          return ipmiAccess(IOCTL_IPMI_REQUEST, kGetDeviceId, sizeof kGetDeviceId,
+                                            response.data(), response.size(), &received) == 0 &&
                                  answered(response.data(), received);
                       },
                       {}});
@@ -291,9 +298,11 @@ int main(int argc, char** argv)
         layers.push_back(std::move(unlogged));
     }
     if (!ipmitool.empty() && kernelDevice)
-        layers.push_back({"ipmitool", "ipmitool -I open exec FILE (" + std::to_string(count) +
-                                          " lines, one process, start-up included)",
-                          {}, [&](int n) { return runIpmitool(ipmitool, n); }});
+        layers.push_back({"ipmitool",
+                          "ipmitool -I open exec FILE (" + std::to_string(count) +
+                              " lines, one process, start-up included)",
+                          {},
+                          [&](int n) { return runIpmitool(ipmitool, n); }});
     else if (!ipmitool.empty())
         std::printf("(ipmitool left out: it talks to the kernel device only)\n");
 

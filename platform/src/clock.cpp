@@ -54,7 +54,8 @@ uint64_t VirtualClock::totalWaitedMs() const
 {
     std::lock_guard<std::mutex> lock(mutex_);
     uint64_t total = 0;
-    for (uint32_t w : waits_) total += w;
+    for (uint32_t w : waits_)
+        total += w;
     return total;
 }
 
@@ -75,7 +76,7 @@ SystemClock& systemClock()
 // The clock a test installed; nullptr means the system clock.
 std::atomic<Clock*> installedClock{nullptr};
 
-} // namespace
+}  // namespace
 
 Clock& clock()
 {
@@ -99,4 +100,4 @@ ScopedVirtualClock::~ScopedVirtualClock()
     setClock(previous_);
 }
 
-} // namespace host
+}  // namespace host

@@ -20,9 +20,11 @@ bool smbiosQuery(std::span<uint8_t> out, size_t& returned)
 {
     returned = 0;
     std::fill(out.begin(), out.end(), uint8_t{0});
-    if (out.size() <= kSmbiosBiosVersionOffset) return false;
+    if (out.size() <= kSmbiosBiosVersionOffset)
+        return false;
     auto version = systemInfo().dmiField("bios_version");
-    if (!version) return false;
+    if (!version)
+        return false;
     // Room for the text and its terminating NUL after the offset.
     const size_t room = out.size() - kSmbiosBiosVersionOffset - 1;
     const size_t length = std::min(version->size(), room);
@@ -87,13 +89,14 @@ private:
     std::unique_ptr<IpmiConnection> connection_;
 };
 
-} // namespace
+}  // namespace
 
 std::unique_ptr<WatchdogDevice> WatchdogDevice::open()
 {
     auto connection = ipmiEndpoint().open();
-    if (!connection) return nullptr;
+    if (!connection)
+        return nullptr;
     return std::make_unique<IpmiWatchdog>(std::move(connection));
 }
 
-} // namespace host
+}  // namespace host

@@ -11,9 +11,10 @@ namespace host {
 std::string ipmiEndpointSetting()
 {
     const char* env = std::getenv("CORVANE_IPMI_ENDPOINT");
-    if (env && *env) return env;
+    if (env && *env)
+        return env;
     auto configured = registry().readString(kCorvaneKey, "IpmiEndpoint");
     return configured ? *configured : std::string();
 }
 
-} // namespace host
+}  // namespace host

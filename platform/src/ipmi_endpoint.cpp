@@ -35,7 +35,7 @@ namespace endpoint_detail {
 namespace {
 std::mutex lastErrorMutex;
 std::string lastErrorText;
-} // namespace
+}  // namespace
 
 void reportFailure(const char* format, ...)
 {
@@ -54,7 +54,8 @@ void reportFailure(const char* format, ...)
 void reportNotice(const char* format, ...)
 {
     const std::string path = accessLogPathFromRegistry();
-    if (path.empty()) return;
+    if (path.empty())
+        return;
     va_list args;
     va_start(args, format);
     appendAccessLogLineV(path, format, args);
@@ -64,7 +65,8 @@ void reportNotice(const char* format, ...)
 int remainingMs(SteadyClock::time_point deadline)
 {
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    if (left <= 0) return 0;
+    if (left <= 0)
+        return 0;
     return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
 }
 
@@ -77,14 +79,17 @@ void copyResponse(std::span<const uint8_t> bytes, std::span<uint8_t> response, s
 const char* codeName(uint32_t code)
 {
     switch (code) {
-    case kIpmiRequestDefault: return "default";
-    case kIpmiRequestModule0: return "module 0";
-    case kIpmiRequestModule1: return "module 1";
+    case kIpmiRequestDefault:
+        return "default";
+    case kIpmiRequestModule0:
+        return "module 0";
+    case kIpmiRequestModule1:
+        return "module 1";
     }
     return "unknown";
 }
 
-} // namespace endpoint_detail
+}  // namespace endpoint_detail
 
 using namespace endpoint_detail;
 
@@ -110,7 +115,8 @@ public:
                   std::span<uint8_t> response, size_t& received) override
     {
         received = 0;
-        if (address.isIpmb()) return refuseIpmbAddress("in-process", address);
+        if (address.isIpmb())
+            return refuseIpmbAddress("in-process", address);
         std::vector<uint8_t> answer;
         if (!handler_ || !handler_(code, request, answer)) {
             reportFailure("IPMI endpoint in-process: no answer to netfn/LUN 0x%02X command 0x%02X (%s)",
@@ -130,7 +136,8 @@ private:
 
 void putU32(std::vector<uint8_t>& out, uint32_t v)
 {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 uint32_t getU32(const uint8_t* p)
@@ -143,22 +150,23 @@ class SocketConnection final : public IpmiConnection {
 public:
     SocketConnection(UniqueFd fd, std::string name, uint32_t timeoutMs)
         : fd_(std::move(fd)), name_(std::move(name)), timeoutMs_(timeoutMs)
-    {
-    }
+    {}
 
     using IpmiConnection::transact;
     bool transact(uint32_t code, const IpmiAddress& address, std::span<const uint8_t> request,
                   std::span<uint8_t> response, size_t& received) override
     {
         received = 0;
-        if (address.isIpmb()) return refuseIpmbAddress(name_, address);
+        if (address.isIpmb())
+            return refuseIpmbAddress(name_, address);
         if (broken_) {
             // A response that came too late would be taken for the next one.
             reportFailure("IPMI endpoint %s: connection unusable after an earlier failure", name_.c_str());
             return false;
         }
         if (request.size() + 4 > kSocketMaxFrame) {
-            reportFailure("IPMI endpoint %s: request of %zu bytes is too long", name_.c_str(), request.size());
+            reportFailure("IPMI endpoint %s: request of %zu bytes is too long", name_.c_str(),
+                          request.size());
             return false;
         }
         std::vector<uint8_t> frame;
@@ -168,9 +176,11 @@ public:
         frame.insert(frame.end(), request.begin(), request.end());
 
         const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
-        if (!sendAll(frame.data(), frame.size(), deadline)) return fail("sending the request");
+        if (!sendAll(frame.data(), frame.size(), deadline))
+            return fail("sending the request");
         uint8_t header[4];
-        if (!receiveAll(header, sizeof header, deadline)) return fail("waiting for the response");
+        if (!receiveAll(header, sizeof header, deadline))
+            return fail("waiting for the response");
         const uint32_t length = getU32(header);
         if (length < 1 || length > kSocketMaxFrame) {
             broken_ = true;
@@ -178,7 +188,8 @@ public:
             return false;
         }
         std::vector<uint8_t> body(length);
-        if (!receiveAll(body.data(), body.size(), deadline)) return fail("reading the response");
+        if (!receiveAll(body.data(), body.size(), deadline))
+            return fail("reading the response");
         if (body[0] == kSocketNoAnswer) {
             reportFailure("IPMI endpoint %s: the BMC did not answer netfn/LUN 0x%02X command 0x%02X (%s)",
                           name_.c_str(), request.size() > 0 ? request[0] : 0,
@@ -213,7 +224,8 @@ private:
         for (;;) {
             pollfd p{fd_.get(), events, 0};
             int r = ::poll(&p, 1, remainingMs(deadline));
-            if (r > 0) return true;
+            if (r > 0)
+                return true;
             if (r == 0) {
                 timedOut_ = true;
                 return false;
@@ -234,9 +246,11 @@ private:
                 done += static_cast<size_t>(n);
                 continue;
             }
-            if (n < 0 && errno == EINTR) continue;
+            if (n < 0 && errno == EINTR)
+                continue;
             if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-                if (!waitFor(POLLOUT, deadline)) return false;
+                if (!waitFor(POLLOUT, deadline))
+                    return false;
                 continue;
             }
             errno_ = n < 0 ? errno : EPIPE;
@@ -249,7 +263,8 @@ private:
     {
         size_t done = 0;
         while (done < size) {
-            if (!waitFor(POLLIN, deadline)) return false;
+            if (!waitFor(POLLIN, deadline))
+                return false;
             ssize_t n = ::recv(fd_.get(), data + done, size - done, 0);
             if (n > 0) {
                 done += static_cast<size_t>(n);
@@ -259,7 +274,8 @@ private:
                 closed_ = true;
                 return false;
             }
-            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+            if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)
+                continue;
             errno_ = errno;
             return false;
         }
@@ -282,7 +298,8 @@ public:
     explicit UnusableEndpoint(std::string setting) : setting_(std::move(setting)) {}
     std::unique_ptr<IpmiConnection> open() override
     {
-        reportFailure("IPMI endpoint \"%s\" is not usable: expected unix:PATH or a device path", setting_.c_str());
+        reportFailure("IPMI endpoint \"%s\" is not usable: expected unix:PATH or a device path",
+                      setting_.c_str());
         return nullptr;
     }
     std::string describe() const override { return "invalid:" + setting_; }
@@ -291,7 +308,7 @@ private:
     std::string setting_;
 };
 
-} // namespace
+}  // namespace
 
 std::string ipmiLastError()
 {
@@ -326,8 +343,7 @@ void InProcessEndpoint::setAvailable(bool available)
 
 UnixSocketEndpoint::UnixSocketEndpoint(std::string socketPath, uint32_t timeoutMs)
     : path_(std::move(socketPath)), timeoutMs_(timeoutMs)
-{
-}
+{}
 
 std::unique_ptr<IpmiConnection> UnixSocketEndpoint::open()
 {
@@ -346,15 +362,18 @@ std::unique_ptr<IpmiConnection> UnixSocketEndpoint::open()
     }
     const auto deadline = SteadyClock::now() + std::chrono::milliseconds(timeoutMs_);
     for (;;) {
-        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) break;
+        if (::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0)
+            break;
         const int error = errno;
-        if (error == EINTR) continue;
+        if (error == EINTR)
+            continue;
         if (error == EINPROGRESS) {
             pollfd p{fd.get(), POLLOUT, 0};
             int r = ::poll(&p, 1, remainingMs(deadline));
             int soError = 0;
             socklen_t len = sizeof soError;
-            if (r > 0 && ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0) break;
+            if (r > 0 && ::getsockopt(fd.get(), SOL_SOCKET, SO_ERROR, &soError, &len) == 0 && soError == 0)
+                break;
             if (r == 0)
                 reportFailure("IPMI endpoint %s: connect timed out after %u ms", name.c_str(), timeoutMs_);
             else
@@ -386,12 +405,15 @@ std::string UnixSocketEndpoint::describe() const
 std::unique_ptr<IpmiEndpoint> makeIpmiEndpoint(const std::string& setting)
 {
     constexpr std::string_view kUnix = "unix:";
-    if (setting.empty()) return std::make_unique<KernelIpmiEndpoint>();
+    if (setting.empty())
+        return std::make_unique<KernelIpmiEndpoint>();
     if (setting.compare(0, kUnix.size(), kUnix) == 0) {
-        if (setting.size() == kUnix.size()) return std::make_unique<UnusableEndpoint>(setting);
+        if (setting.size() == kUnix.size())
+            return std::make_unique<UnusableEndpoint>(setting);
         return std::make_unique<UnixSocketEndpoint>(setting.substr(kUnix.size()));
     }
-    if (setting.front() == '/') return std::make_unique<KernelIpmiEndpoint>(KernelIpmiEndpoint::Paths{setting, {}, {}});
+    if (setting.front() == '/')
+        return std::make_unique<KernelIpmiEndpoint>(KernelIpmiEndpoint::Paths{setting, {}, {}});
     return std::make_unique<UnusableEndpoint>(setting);
 }
 
@@ -402,13 +424,15 @@ std::unique_ptr<IpmiEndpoint> configuredEndpoint;
 // Endpoints replaced by a new reading of the configuration stay alive: a
 // caller may still hold a reference to one.
 std::vector<std::unique_ptr<IpmiEndpoint>> retiredEndpoints;
-} // namespace
+}  // namespace
 
 IpmiEndpoint& ipmiEndpoint()
 {
-    if (IpmiEndpoint* installed = installedEndpoint.load(std::memory_order_acquire)) return *installed;
+    if (IpmiEndpoint* installed = installedEndpoint.load(std::memory_order_acquire))
+        return *installed;
     std::lock_guard<std::mutex> lock(endpointMutex);
-    if (!configuredEndpoint) configuredEndpoint = makeIpmiEndpoint(ipmiEndpointSetting());
+    if (!configuredEndpoint)
+        configuredEndpoint = makeIpmiEndpoint(ipmiEndpointSetting());
     return *configuredEndpoint;
 }
 
@@ -416,7 +440,8 @@ void setIpmiEndpoint(IpmiEndpoint* endpoint)
 {
     std::lock_guard<std::mutex> lock(endpointMutex);
     installedEndpoint.store(endpoint, std::memory_order_release);
-    if (!endpoint && configuredEndpoint) retiredEndpoints.push_back(std::move(configuredEndpoint));
+    if (!endpoint && configuredEndpoint)
+        retiredEndpoints.push_back(std::move(configuredEndpoint));
 }
 
-} // namespace host
+}  // namespace host

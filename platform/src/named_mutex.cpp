@@ -29,10 +29,12 @@ constexpr auto kPollPause = std::chrono::milliseconds(3);
 // Uses `folder` when it is a folder, else creates it for every user.
 bool prepareFolder(const std::string& folder)
 {
-    struct stat st{};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
     if (::mkdir(folder.c_str(), kLockFolderMode) != 0) {
-        if (errno != EEXIST) return false;
+        if (errno != EEXIST)
+            return false;
         return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
     }
     // mkdir honours the umask; set the mode we want.
@@ -48,8 +50,8 @@ std::string encodeName(std::string_view name)
     std::string out;
     for (char c : name) {
         unsigned char u = static_cast<unsigned char>(c);
-        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_') {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+            c == '_') {
             out.push_back(c);
         } else {
             out.push_back('%');
@@ -59,8 +61,7 @@ std::string encodeName(std::string_view name)
     }
     if (out.size() > kMaxEncodedName) {
         char hash[20];
-        std::snprintf(hash, sizeof hash, "%016zx",
-                      std::hash<std::string_view>{}(name));
+        std::snprintf(hash, sizeof hash, "%016zx", std::hash<std::string_view>{}(name));
         out = out.substr(0, kMaxEncodedName - 17) + "~" + hash;
     }
     return out + ".lock";
@@ -73,24 +74,28 @@ UniqueFd openLockFile(const std::string& path)
         // Sticky folders may refuse O_CREAT on another user's existing file.
         fd.reset(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
     }
-    if (!fd) return fd;
-    struct stat st{};
+    if (!fd)
+        return fd;
+    struct stat st {};
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) {
         errno = EINVAL;
         return UniqueFd();
     }
     // Let every user open a lock file that we made (umask aside).
-    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0666) ::fchmod(fd.get(), 0666);
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != 0666)
+        ::fchmod(fd.get(), 0666);
     return fd;
 }
 
-} // namespace
+}  // namespace
 
 std::string NamedMutex::lockFolder()
 {
     const char* env = std::getenv("CORVANE_LOCK_DIR");
-    if (env && *env) return env;
-    if (prepareFolder("/run/lock/corvane")) return "/run/lock/corvane";
+    if (env && *env)
+        return env;
+    if (prepareFolder("/run/lock/corvane"))
+        return "/run/lock/corvane";
     return "/tmp/corvane-locks";
 }
 
@@ -98,26 +103,33 @@ NamedMutex::NamedMutex(UniqueFd fd, std::string path) : fd_(std::move(fd)), path
 
 NamedMutex::~NamedMutex()
 {
-    if (held_) ::flock(fd_.get(), LOCK_UN);
+    if (held_)
+        ::flock(fd_.get(), LOCK_UN);
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::create(std::string_view name)
 {
     const std::string folder = lockFolder();
-    if (!prepareFolder(folder)) return nullptr;
+    if (!prepareFolder(folder))
+        return nullptr;
     const std::string path = folder + "/" + encodeName(name);
     UniqueFd fd = openLockFile(path);
-    if (!fd) return nullptr;
+    if (!fd)
+        return nullptr;
     return std::unique_ptr<NamedMutex>(new NamedMutex(std::move(fd), path));
 }
 
 std::unique_ptr<NamedMutex> NamedMutex::createExclusive(std::string_view name, bool* alreadyExists)
 {
-    if (alreadyExists) *alreadyExists = false;
+    if (alreadyExists)
+        *alreadyExists = false;
     auto mutex = create(name);
-    if (!mutex) return nullptr;
-    if (mutex->wait(0u) == WaitResult::Acquired) return mutex;
-    if (alreadyExists && mutex->lastError() == EWOULDBLOCK) *alreadyExists = true;
+    if (!mutex)
+        return nullptr;
+    if (mutex->wait(0u) == WaitResult::Acquired)
+        return mutex;
+    if (alreadyExists && mutex->lastError() == EWOULDBLOCK)
+        *alreadyExists = true;
     return nullptr;
 }
 
@@ -131,15 +143,18 @@ WaitResult NamedMutex::wait(std::optional<uint32_t> timeoutMs)
     }
     if (!timeoutMs) {
         while (::flock(fd_.get(), LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             lastError_ = errno;
             return WaitResult::Failed;
         }
     } else {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(*timeoutMs);
         for (;;) {
-            if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0) break;
-            if (errno == EINTR) continue;
+            if (::flock(fd_.get(), LOCK_EX | LOCK_NB) == 0)
+                break;
+            if (errno == EINTR)
+                continue;
             if (errno != EWOULDBLOCK) {
                 lastError_ = errno;
                 return WaitResult::Failed;
@@ -149,8 +164,8 @@ WaitResult NamedMutex::wait(std::optional<uint32_t> timeoutMs)
                 lastError_ = EWOULDBLOCK;
                 return WaitResult::Timeout;
             }
-            std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                kPollPause, deadline - now));
+            std::this_thread::sleep_for(
+                std::min<std::chrono::steady_clock::duration>(kPollPause, deadline - now));
         }
     }
     held_ = true;
@@ -160,10 +175,12 @@ WaitResult NamedMutex::wait(std::optional<uint32_t> timeoutMs)
 
 bool NamedMutex::release()
 {
-    if (!held_) return false;  // not the owner
-    if (--depth_ > 0) return true;
+    if (!held_)
+        return false;  // not the owner
+    if (--depth_ > 0)
+        return true;
     held_ = false;
     return ::flock(fd_.get(), LOCK_UN) == 0;
 }
 
-} // namespace host
+}  // namespace host

@@ -27,8 +27,10 @@ using SteadyClock = std::chrono::steady_clock;
 
 int msUntil(SteadyClock::time_point deadline)
 {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
-    if (left <= 0) return 0;
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - SteadyClock::now()).count();
+    if (left <= 0)
+        return 0;
     return left > 0x7FFFFFFF ? 0x7FFFFFFF : static_cast<int>(left);
 }
 
@@ -40,10 +42,13 @@ bool waitForEnd(pid_t pid, const UniqueFd& pidfd, SteadyClock::time_point deadli
     for (;;) {
         siginfo_t info{};
         const int rc = ::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT);
-        if (rc == 0 && info.si_pid == pid) return true;
-        if (rc != 0 && errno != EINTR) return true;  // nothing left to wait for; the reaping says why
+        if (rc == 0 && info.si_pid == pid)
+            return true;
+        if (rc != 0 && errno != EINTR)
+            return true;  // nothing left to wait for; the reaping says why
         const int left = msUntil(deadline);
-        if (left == 0) return false;
+        if (left == 0)
+            return false;
         if (pidfd) {
             pollfd p{pidfd.get(), POLLIN, 0};
             ::poll(&p, 1, left);  // readable once the child has ended
@@ -66,22 +71,27 @@ struct SpawnAttributes {
     {
         error = posix_spawnattr_init(&attr);
         initialised = error == 0;
-        if (!initialised) return;
+        if (!initialised)
+            return;
         sigset_t none;
         sigemptyset(&none);
         sigset_t defaults;
         sigemptyset(&defaults);
         sigaddset(&defaults, SIGTERM);
-        if (error == 0) error = posix_spawnattr_setpgroup(&attr, 0);
-        if (error == 0) error = posix_spawnattr_setsigmask(&attr, &none);
-        if (error == 0) error = posix_spawnattr_setsigdefault(&attr, &defaults);
+        if (error == 0)
+            error = posix_spawnattr_setpgroup(&attr, 0);
+        if (error == 0)
+            error = posix_spawnattr_setsigmask(&attr, &none);
+        if (error == 0)
+            error = posix_spawnattr_setsigdefault(&attr, &defaults);
         if (error == 0)
             error = posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
                                                         POSIX_SPAWN_SETSIGDEF);
     }
     ~SpawnAttributes()
     {
-        if (initialised) posix_spawnattr_destroy(&attr);
+        if (initialised)
+            posix_spawnattr_destroy(&attr);
     }
     SpawnAttributes(const SpawnAttributes&) = delete;
     SpawnAttributes& operator=(const SpawnAttributes&) = delete;
@@ -95,13 +105,14 @@ struct SpawnActions {
     // Destroyed only when made.
     ~SpawnActions()
     {
-        if (error == 0) posix_spawn_file_actions_destroy(&actions);
+        if (error == 0)
+            posix_spawn_file_actions_destroy(&actions);
     }
     SpawnActions(const SpawnActions&) = delete;
     SpawnActions& operator=(const SpawnActions&) = delete;
 };
 
-} // namespace
+}  // namespace
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir, uint32_t timeoutMs)
 {
@@ -112,7 +123,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
     }
     std::vector<char*> args;
     args.reserve(argv.size() + 1);
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
 
     SpawnActions actions;
@@ -130,7 +142,8 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const std::string
         }
     }
     pid_t pid = -1;
-    if (int rc = posix_spawnp(&pid, args[0], &actions.actions, &attributes.attr, args.data(), environ); rc != 0) {
+    if (int rc = posix_spawnp(&pid, args[0], &actions.actions, &attributes.attr, args.data(), environ);
+        rc != 0) {
         result.error = rc;
         return result;
     }
@@ -168,7 +181,8 @@ std::string firstLine(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::string line;
-    if (in) std::getline(in, line, '\n');
+    if (in)
+        std::getline(in, line, '\n');
     return line;
 }
 
@@ -177,7 +191,8 @@ std::string commandPath(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::string arg0;
-    if (in) std::getline(in, arg0, '\0');
+    if (in)
+        std::getline(in, arg0, '\0');
     return arg0;
 }
 
@@ -187,19 +202,23 @@ std::string baseName(const std::string& path)
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-} // namespace
+}  // namespace
 
 bool isProcessRunning(const std::string& name, const std::string& procRoot)
 {
-    if (name.empty()) return false;
+    if (name.empty())
+        return false;
     const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(procRoot.c_str()), ::closedir);
-    if (!dir) return false;
+    if (!dir)
+        return false;
     bool found = false;
     while (!found) {
         const dirent* entry = ::readdir(dir.get());
-        if (!entry) break;
+        if (!entry)
+            break;
         std::string pid = entry->d_name;
-        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos) continue;
+        if (pid.empty() || pid.find_first_not_of("0123456789") != std::string::npos)
+            continue;
         const std::string base = procRoot + "/" + pid + "/";
         // comm holds at most 15 characters; cmdline gives the full name.
         found = firstLine(base + "comm") == name || baseName(commandPath(base + "cmdline")) == name;
@@ -207,4 +226,4 @@ bool isProcessRunning(const std::string& name, const std::string& procRoot)
     return found;
 }
 
-} // namespace host
+}  // namespace host

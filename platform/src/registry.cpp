@@ -25,13 +25,20 @@ namespace host {
 int regErrorCode(RegStatus status)
 {
     switch (status) {
-    case RegStatus::Ok: return 0;
-    case RegStatus::KeyNotFound: return 2;       // ERROR_FILE_NOT_FOUND
-    case RegStatus::ValueNotFound: return 2;     // ERROR_FILE_NOT_FOUND
-    case RegStatus::MoreData: return 234;        // ERROR_MORE_DATA
-    case RegStatus::Malformed: return 13;        // ERROR_INVALID_DATA
-    case RegStatus::IoError: return 5;           // ERROR_ACCESS_DENIED
-    case RegStatus::InvalidArgument: return 87;  // ERROR_INVALID_PARAMETER
+    case RegStatus::Ok:
+        return 0;
+    case RegStatus::KeyNotFound:
+        return 2;  // ERROR_FILE_NOT_FOUND
+    case RegStatus::ValueNotFound:
+        return 2;  // ERROR_FILE_NOT_FOUND
+    case RegStatus::MoreData:
+        return 234;  // ERROR_MORE_DATA
+    case RegStatus::Malformed:
+        return 13;  // ERROR_INVALID_DATA
+    case RegStatus::IoError:
+        return 5;  // ERROR_ACCESS_DENIED
+    case RegStatus::InvalidArgument:
+        return 87;  // ERROR_INVALID_PARAMETER
     }
     return 5;
 }
@@ -67,9 +74,11 @@ char lowerAscii(char c)
 
 bool equalsNoCase(std::string_view a, std::string_view b)
 {
-    if (a.size() != b.size()) return false;
+    if (a.size() != b.size())
+        return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
     return true;
 }
 
@@ -77,16 +86,19 @@ bool equalsNoCase(std::string_view a, std::string_view b)
 // subkey exists exists as well).
 bool keyCovers(std::string_view key, std::string_view section)
 {
-    if (equalsNoCase(key, section)) return true;
+    if (equalsNoCase(key, section))
+        return true;
     return section.size() > key.size() && section[key.size()] == '\\' &&
            equalsNoCase(key, section.substr(0, key.size()));
 }
 
 bool validKeyPath(std::string_view key)
 {
-    if (key.empty()) return false;
+    if (key.empty())
+        return false;
     for (char c : key)
-        if (static_cast<unsigned char>(c) < 0x20) return false;
+        if (static_cast<unsigned char>(c) < 0x20)
+            return false;
     return true;
 }
 
@@ -97,9 +109,12 @@ bool validValueName(std::string_view name)
 
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
@@ -110,39 +125,56 @@ bool isBlank(char c)
 
 void skipBlanks(std::string_view s, size_t& pos)
 {
-    while (pos < s.size() && isBlank(s[pos])) ++pos;
+    while (pos < s.size() && isBlank(s[pos]))
+        ++pos;
 }
 
 // Reads a quoted text starting at s[pos] == '"'; leaves pos after the closing quote.
 bool parseQuoted(std::string_view s, size_t& pos, std::string& out)
 {
-    if (pos >= s.size() || s[pos] != '"') return false;
+    if (pos >= s.size() || s[pos] != '"')
+        return false;
     ++pos;
     out.clear();
     while (pos < s.size()) {
         char c = s[pos++];
-        if (c == '"') return true;
+        if (c == '"')
+            return true;
         if (c != '\\') {
             out.push_back(c);
             continue;
         }
-        if (pos >= s.size()) return false;
+        if (pos >= s.size())
+            return false;
         char e = s[pos++];
         switch (e) {
-        case '"': out.push_back('"'); break;
-        case '\\': out.push_back('\\'); break;
-        case 'n': out.push_back('\n'); break;
-        case 'r': out.push_back('\r'); break;
-        case 't': out.push_back('\t'); break;
+        case '"':
+            out.push_back('"');
+            break;
+        case '\\':
+            out.push_back('\\');
+            break;
+        case 'n':
+            out.push_back('\n');
+            break;
+        case 'r':
+            out.push_back('\r');
+            break;
+        case 't':
+            out.push_back('\t');
+            break;
         case 'x': {
-            if (pos + 2 > s.size()) return false;
+            if (pos + 2 > s.size())
+                return false;
             int hi = hexDigit(s[pos]), lo = hexDigit(s[pos + 1]);
-            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0)) return false;
+            if (hi < 0 || lo < 0 || (hi == 0 && lo == 0))
+                return false;
             out.push_back(static_cast<char>(hi * 16 + lo));
             pos += 2;
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;  // no closing quote
@@ -155,11 +187,21 @@ std::string quote(std::string_view text)
     for (char c : text) {
         unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (u < 0x20 || u == 0x7F) {
                 out += "\\x";
@@ -191,26 +233,32 @@ bool parseValueLine(std::string_view s, Line& line)
 {
     size_t pos = 0;
     skipBlanks(s, pos);
-    if (!parseQuoted(s, pos, line.name)) return false;
+    if (!parseQuoted(s, pos, line.name))
+        return false;
     skipBlanks(s, pos);
-    if (pos >= s.size() || s[pos] != '=') return false;
+    if (pos >= s.size() || s[pos] != '=')
+        return false;
     ++pos;
     skipBlanks(s, pos);
     if (pos < s.size() && s[pos] == '"') {
-        if (!parseQuoted(s, pos, line.value.text)) return false;
+        if (!parseQuoted(s, pos, line.value.text))
+            return false;
         line.value.isDword = false;
     } else {
         constexpr std::string_view kDword = "dword:";
-        if (!equalsNoCase(s.substr(pos, kDword.size()), kDword)) return false;
+        if (!equalsNoCase(s.substr(pos, kDword.size()), kDword))
+            return false;
         pos += kDword.size();
         uint32_t v = 0;
         size_t digits = 0;
         while (pos < s.size() && hexDigit(s[pos]) >= 0) {
-            if (++digits > 8) return false;
+            if (++digits > 8)
+                return false;
             v = v * 16 + static_cast<uint32_t>(hexDigit(s[pos]));
             ++pos;
         }
-        if (digits == 0) return false;
+        if (digits == 0)
+            return false;
         line.value.isDword = true;
         line.value.dword = v;
     }
@@ -221,8 +269,10 @@ bool parseValueLine(std::string_view s, Line& line)
 std::string_view trim(std::string_view s)
 {
     size_t b = 0, e = s.size();
-    while (b < e && isBlank(s[b])) ++b;
-    while (e > b && isBlank(s[e - 1])) --e;
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
     return s.substr(b, e - b);
 }
 
@@ -232,27 +282,34 @@ bool parseDocument(const std::string& content, Document& doc)
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
+        if (end == std::string::npos)
+            end = content.size();
         std::string_view raw(content.data() + start, end - start);
-        if (!raw.empty() && raw.back() == '\r') raw.remove_suffix(1);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
         start = end + 1;
 
         Line line;
         line.text = std::string(raw);
         std::string_view t = trim(raw);
-        if (t.find('\0') != std::string_view::npos) return false;
+        if (t.find('\0') != std::string_view::npos)
+            return false;
         if (t.empty() || t.front() == ';' || t.front() == '#') {
             line.kind = Line::Kind::Other;
         } else if (t.front() == '[') {
-            if (t.size() < 3 || t.back() != ']') return false;
+            if (t.size() < 3 || t.back() != ']')
+                return false;
             line.kind = Line::Kind::Key;
             line.key = std::string(t.substr(1, t.size() - 2));
-            if (!validKeyPath(line.key)) return false;
+            if (!validKeyPath(line.key))
+                return false;
             inKey = true;
         } else {
-            if (!inKey) return false;  // a value before any key
+            if (!inKey)
+                return false;  // a value before any key
             line.kind = Line::Kind::Value;
-            if (!parseValueLine(t, line)) return false;
+            if (!parseValueLine(t, line))
+                return false;
         }
         doc.lines.push_back(std::move(line));
     }
@@ -265,22 +322,27 @@ RegStatus loadDocument(const std::string& path, Document& doc)
     doc = Document{};
     const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (!fd) {
-        if (errno == ENOENT || errno == ENOTDIR) return RegStatus::Ok;  // an empty registry
+        if (errno == ENOENT || errno == ENOTDIR)
+            return RegStatus::Ok;  // an empty registry
         return RegStatus::IoError;
     }
-    struct stat st{};
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return RegStatus::IoError;
+    struct stat st {};
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return RegStatus::IoError;
     std::string content;
     char buf[8192];
     for (;;) {
         ssize_t n = ::read(fd.get(), buf, sizeof buf);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return RegStatus::IoError;
         }
-        if (n == 0) break;
+        if (n == 0)
+            break;
         content.append(buf, static_cast<size_t>(n));
-        if (content.size() > kMaxStoreFileSize) return RegStatus::Malformed;
+        if (content.size() > kMaxStoreFileSize)
+            return RegStatus::Malformed;
     }
     doc.fileExists = true;
     if (!parseDocument(content, doc)) {
@@ -292,9 +354,11 @@ RegStatus loadDocument(const std::string& path, Document& doc)
 
 bool keyExistsIn(const Document& doc, std::string_view key)
 {
-    if (!validKeyPath(key)) return false;
+    if (!validKeyPath(key))
+        return false;
     for (const Line& line : doc.lines)
-        if (line.kind == Line::Kind::Key && keyCovers(key, line.key)) return true;
+        if (line.kind == Line::Kind::Key && keyCovers(key, line.key))
+            return true;
     return false;
 }
 
@@ -313,15 +377,17 @@ const Line* findValue(const Document& doc, std::string_view key, std::string_vie
 }
 
 // Looks a value up as an opened key and a value query would.
-RegStatus lookup(const std::string& path, std::string_view key, std::string_view name,
-                 Value& out)
+RegStatus lookup(const std::string& path, std::string_view key, std::string_view name, Value& out)
 {
     Document doc;
     RegStatus st = loadDocument(path, doc);
-    if (st != RegStatus::Ok) return st;
-    if (!keyExistsIn(doc, key)) return RegStatus::KeyNotFound;
+    if (st != RegStatus::Ok)
+        return st;
+    if (!keyExistsIn(doc, key))
+        return RegStatus::KeyNotFound;
     const Line* line = findValue(doc, key, name);
-    if (!line) return RegStatus::ValueNotFound;
+    if (!line)
+        return RegStatus::ValueNotFound;
     out = line->value;
     return RegStatus::Ok;
 }
@@ -329,19 +395,24 @@ RegStatus lookup(const std::string& path, std::string_view key, std::string_view
 std::string folderOf(const std::string& path)
 {
     size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
     return path.substr(0, slash);
 }
 
 // Creates a folder and its missing parents (mode 0755).
 bool makeFolders(const std::string& folder)
 {
-    if (folder.empty()) return false;
-    struct stat st{};
-    if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (folder.empty())
+        return false;
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode);
     std::string parent = folderOf(folder);
-    if (parent != folder && !makeFolders(parent)) return false;
+    if (parent != folder && !makeFolders(parent))
+        return false;
     return ::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST;
 }
 
@@ -351,7 +422,8 @@ bool writeAll(int fd, const std::string& data)
     while (done < data.size()) {
         ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         done += static_cast<size_t>(n);
@@ -365,12 +437,13 @@ bool writeAll(int fd, const std::string& data)
 bool replaceFile(const std::string& path, const std::string& content)
 {
     std::string target = path;
-    struct stat st{};
+    struct stat st {};
     bool existed = ::lstat(path.c_str(), &st) == 0;
     if (existed && S_ISLNK(st.st_mode)) {
         // Replace what the link points at, not the link.
         char resolved[PATH_MAX];
-        if (!::realpath(path.c_str(), resolved)) return false;
+        if (!::realpath(path.c_str(), resolved))
+            return false;
         target = resolved;
         existed = ::stat(target.c_str(), &st) == 0;
     }
@@ -381,7 +454,8 @@ bool replaceFile(const std::string& path, const std::string& content)
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     UniqueFd fd(::mkostemp(name.data(), O_CLOEXEC));
-    if (!fd) return false;
+    if (!fd)
+        return false;
     bool ok = ::fchmod(fd.get(), existed ? (st.st_mode & 07777) : 0644) == 0;
     if (ok && existed && (st.st_uid != ::geteuid() || st.st_gid != ::getegid())) {
         // Best effort: only a privileged writer can hand the file back.
@@ -389,13 +463,15 @@ bool replaceFile(const std::string& path, const std::string& content)
     }
     ok = ok && writeAll(fd.get(), content) && ::fsync(fd.get()) == 0;
     ok = fd.close() && ok;
-    if (ok) ok = ::rename(name.data(), target.c_str()) == 0;
+    if (ok)
+        ok = ::rename(name.data(), target.c_str()) == 0;
     if (!ok) {
         ::unlink(name.data());
         return false;
     }
     const UniqueFd dirFd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dirFd) ::fsync(dirFd.get());
+    if (dirFd)
+        ::fsync(dirFd.get());
     return true;
 }
 
@@ -426,21 +502,25 @@ private:
     UniqueFd fd_;  // closing it releases the lock
 };
 
-RegStatus writeValue(const std::string& path, std::string_view key, std::string_view name,
-                     const Value& value)
+RegStatus writeValue(const std::string& path, std::string_view key, std::string_view name, const Value& value)
 {
-    if (!validKeyPath(key) || !validValueName(name)) return RegStatus::InvalidArgument;
+    if (!validKeyPath(key) || !validValueName(name))
+        return RegStatus::InvalidArgument;
     if (!value.isDword && value.text.find('\0') != std::string::npos)
         return RegStatus::InvalidArgument;
-    struct stat st{};
+    struct stat st {};
     const std::string folder = folderOf(path);
-    if (::stat(folder.c_str(), &st) != 0) return RegStatus::KeyNotFound;  // no store at all
+    if (::stat(folder.c_str(), &st) != 0)
+        return RegStatus::KeyNotFound;  // no store at all
     FolderLock lock(folder);
-    if (!lock.ok()) return RegStatus::IoError;
+    if (!lock.ok())
+        return RegStatus::IoError;
     Document doc;
     RegStatus status = loadDocument(path, doc);
-    if (status != RegStatus::Ok) return status;
-    if (!keyExistsIn(doc, key)) return RegStatus::KeyNotFound;
+    if (status != RegStatus::Ok)
+        return status;
+    if (!keyExistsIn(doc, key))
+        return RegStatus::KeyNotFound;
 
     // Replace the last line that sets the value (the one readers see), else
     // add a line at the end of the key's last section, else add the section
@@ -459,7 +539,8 @@ RegStatus writeValue(const std::string& path, std::string_view key, std::string_
             }
         } else if (inKey && line.kind == Line::Kind::Value) {
             insertAt = i + 1;
-            if (equalsNoCase(line.name, name)) target = &line;
+            if (equalsNoCase(line.name, name))
+                target = &line;
         }
     }
     if (target) {
@@ -484,7 +565,7 @@ RegStatus writeValue(const std::string& path, std::string_view key, std::string_
     return replaceFile(path, serialize(doc)) ? RegStatus::Ok : RegStatus::IoError;
 }
 
-} // namespace
+}  // namespace
 
 RegistryStore::RegistryStore(std::string filePath) : path_(std::move(filePath)) {}
 
@@ -492,46 +573,51 @@ RegStatus RegistryStore::keyExists(std::string_view key) const
 {
     Document doc;
     RegStatus st = loadDocument(path_, doc);
-    if (st != RegStatus::Ok) return st;
+    if (st != RegStatus::Ok)
+        return st;
     return keyExistsIn(doc, key) ? RegStatus::Ok : RegStatus::KeyNotFound;
 }
 
-RegStatus RegistryStore::readString(std::string_view key, std::string_view name,
-                                    std::span<char> out, size_t* length) const
+RegStatus RegistryStore::readString(std::string_view key, std::string_view name, std::span<char> out,
+                                    size_t* length) const
 {
     Value value;
     RegStatus st = lookup(path_, key, name, value);
-    if (st != RegStatus::Ok) return st;
-    if (value.isDword) return RegStatus::ValueNotFound;
+    if (st != RegStatus::Ok)
+        return st;
+    if (value.isDword)
+        return RegStatus::ValueNotFound;
     const size_t needed = value.text.size() + 1;
-    if (length) *length = needed;
-    if (needed > out.size()) return RegStatus::MoreData;
+    if (length)
+        *length = needed;
+    if (needed > out.size())
+        return RegStatus::MoreData;
     std::memcpy(out.data(), value.text.data(), value.text.size());
     out[value.text.size()] = '\0';
     return RegStatus::Ok;
 }
 
-std::optional<std::string> RegistryStore::readString(std::string_view key,
-                                                     std::string_view name) const
+std::optional<std::string> RegistryStore::readString(std::string_view key, std::string_view name) const
 {
     Value value;
-    if (lookup(path_, key, name, value) != RegStatus::Ok || value.isDword) return std::nullopt;
+    if (lookup(path_, key, name, value) != RegStatus::Ok || value.isDword)
+        return std::nullopt;
     return value.text;
 }
 
-RegStatus RegistryStore::readDword(std::string_view key, std::string_view name,
-                                   uint32_t& out) const
+RegStatus RegistryStore::readDword(std::string_view key, std::string_view name, uint32_t& out) const
 {
     Value value;
     RegStatus st = lookup(path_, key, name, value);
-    if (st != RegStatus::Ok) return st;
-    if (!value.isDword) return RegStatus::ValueNotFound;
+    if (st != RegStatus::Ok)
+        return st;
+    if (!value.isDword)
+        return RegStatus::ValueNotFound;
     out = value.dword;
     return RegStatus::Ok;
 }
 
-RegStatus RegistryStore::writeString(std::string_view key, std::string_view name,
-                                     std::string_view value)
+RegStatus RegistryStore::writeString(std::string_view key, std::string_view name, std::string_view value)
 {
     Value v;
     v.text = std::string(value);
@@ -548,18 +634,24 @@ RegStatus RegistryStore::writeDword(std::string_view key, std::string_view name,
 
 RegStatus RegistryStore::createKey(std::string_view key)
 {
-    if (!validKeyPath(key)) return RegStatus::InvalidArgument;
+    if (!validKeyPath(key))
+        return RegStatus::InvalidArgument;
     const std::string folder = folderOf(path_);
-    if (!makeFolders(folder)) return RegStatus::IoError;
+    if (!makeFolders(folder))
+        return RegStatus::IoError;
     FolderLock lock(folder);
-    if (!lock.ok()) return RegStatus::IoError;
+    if (!lock.ok())
+        return RegStatus::IoError;
     Document doc;
     RegStatus st = loadDocument(path_, doc);
-    if (st != RegStatus::Ok) return st;
+    if (st != RegStatus::Ok)
+        return st;
     bool explicitSection = false;
     for (const Line& line : doc.lines)
-        if (line.kind == Line::Kind::Key && equalsNoCase(line.key, key)) explicitSection = true;
-    if (explicitSection) return RegStatus::Ok;
+        if (line.kind == Line::Kind::Key && equalsNoCase(line.key, key))
+            explicitSection = true;
+    if (explicitSection)
+        return RegStatus::Ok;
     Line header;
     header.kind = Line::Kind::Key;
     header.key = std::string(key);
@@ -579,8 +671,9 @@ RegStatus installFolder(std::string& folder)
     folder.clear();
     std::array<char, kMaxInstallFolder + 1> value{};
     const RegStatus status = registry().readString(kCorvaneKey, "PathName", value);
-    if (status == RegStatus::Ok) folder = value.data();
+    if (status == RegStatus::Ok)
+        folder = value.data();
     return status;
 }
 
-} // namespace host
+}  // namespace host

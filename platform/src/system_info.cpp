@@ -17,10 +17,12 @@ namespace {
 std::optional<std::string> readSmallFile(const std::string& path, size_t limit = 64 * 1024)
 {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return std::nullopt;
+    if (!in)
+        return std::nullopt;
     std::string content(limit, '\0');
     in.read(content.data(), static_cast<std::streamsize>(limit));
-    if (in.bad()) return std::nullopt;
+    if (in.bad())
+        return std::nullopt;
     content.resize(static_cast<size_t>(in.gcount()));
     return content;
 }
@@ -44,7 +46,8 @@ std::string osReleaseValue(std::string_view raw)
         std::string out;
         std::string_view inner = raw.substr(1, raw.size() - 2);
         for (size_t i = 0; i < inner.size(); ++i) {
-            if (inner[i] == '\\' && i + 1 < inner.size()) ++i;
+            if (inner[i] == '\\' && i + 1 < inner.size())
+                ++i;
             out.push_back(inner[i]);
         }
         return out;
@@ -57,7 +60,7 @@ std::mutex sourceMutex;
 
 std::atomic<int> adminOverride{-1};  // -1 none, 0 no, 1 yes
 
-} // namespace
+}  // namespace
 
 LinuxSystemInfo::LinuxSystemInfo(std::string root) : root_(std::move(root))
 {
@@ -66,13 +69,13 @@ LinuxSystemInfo::LinuxSystemInfo(std::string root) : root_(std::move(root))
 
 LinuxSystemInfo::LinuxSystemInfo(std::string root, std::string dmiFolder)
     : root_(std::move(root)), dmiFolder_(std::move(dmiFolder))
-{
-}
+{}
 
 LinuxSystemInfo LinuxSystemInfo::forThisHost()
 {
     const char* standIn = std::getenv(kDmiFolderVariable);
-    if (standIn && *standIn) return LinuxSystemInfo("/", standIn);
+    if (standIn && *standIn)
+        return LinuxSystemInfo("/", standIn);
     return LinuxSystemInfo("/");
 }
 
@@ -81,33 +84,44 @@ std::optional<std::string> LinuxSystemInfo::dmiField(const std::string& field)
     if (field.empty() || field.find('/') != std::string::npos || field == "." || field == "..")
         return std::nullopt;
     auto content = readSmallFile(joinPath(dmiFolder_, field), 4096);
-    if (!content) return std::nullopt;
+    if (!content)
+        return std::nullopt;
     std::string value = trimmed(*content);
-    if (value.empty()) return std::nullopt;
+    if (value.empty())
+        return std::nullopt;
     return value;
 }
 
 std::optional<std::string> LinuxSystemInfo::osName()
 {
     auto content = readSmallFile(joinPath(root_, "etc/os-release"));
-    if (!content) content = readSmallFile(joinPath(root_, "usr/lib/os-release"));
-    if (!content) return std::nullopt;
+    if (!content)
+        content = readSmallFile(joinPath(root_, "usr/lib/os-release"));
+    if (!content)
+        return std::nullopt;
     std::string pretty, name, version;
     std::istringstream lines(*content);
     std::string line;
     while (std::getline(lines, line)) {
         line = trimmed(line);
-        if (line.empty() || line.front() == '#') continue;
+        if (line.empty() || line.front() == '#')
+            continue;
         size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
+        if (eq == std::string::npos)
+            continue;
         std::string key = line.substr(0, eq);
         std::string value = osReleaseValue(std::string_view(line).substr(eq + 1));
-        if (key == "PRETTY_NAME") pretty = value;
-        else if (key == "NAME") name = value;
-        else if (key == "VERSION") version = value;
+        if (key == "PRETTY_NAME")
+            pretty = value;
+        else if (key == "NAME")
+            name = value;
+        else if (key == "VERSION")
+            version = value;
     }
-    if (!pretty.empty()) return pretty;
-    if (name.empty()) return std::nullopt;
+    if (!pretty.empty())
+        return pretty;
+    if (name.empty())
+        return std::nullopt;
     return version.empty() ? name : name + " " + version;
 }
 
@@ -127,7 +141,8 @@ void setSystemInfo(SystemInfoSource* source)
 bool isAdministrator()
 {
     int forced = adminOverride.load();
-    if (forced >= 0) return forced == 1;
+    if (forced >= 0)
+        return forced == 1;
     return ::geteuid() == 0;
 }
 
@@ -154,13 +169,17 @@ const char* fileVersion()
 
 std::string joinPath(const std::string& a, const std::string& b)
 {
-    if (a.empty()) return b;
-    if (b.empty()) return a;
+    if (a.empty())
+        return b;
+    if (b.empty())
+        return a;
     const bool aSlash = a.back() == '/';
     const bool bSlash = b.front() == '/';
-    if (aSlash && bSlash) return a + b.substr(1);
-    if (aSlash || bSlash) return a + b;
+    if (aSlash && bSlash)
+        return a + b.substr(1);
+    if (aSlash || bSlash)
+        return a + b;
     return a + "/" + b;
 }
 
-} // namespace host
+}  // namespace host

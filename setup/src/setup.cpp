@@ -31,7 +31,7 @@ constexpr const char* kKernelDevices[] = {"/dev/ipmi0", "/dev/ipmi/0", "/dev/ipm
 // counts. A folder is no device.
 bool deviceExists(const char* path)
 {
-    struct stat status{};
+    struct stat status {};
     return ::stat(path, &status) == 0 && !S_ISDIR(status.st_mode);
 }
 
@@ -49,8 +49,7 @@ bool socketAnswers(std::string_view path)
     if (fd < 0) {
         return false;
     }
-    const bool connected =
-        ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
     ::close(fd);
     return connected;
 }
@@ -88,7 +87,7 @@ int hexDigit(char c)
     return -1;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int32_t CheckWDTDriver(void)
 try {

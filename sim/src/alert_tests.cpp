@@ -39,7 +39,8 @@ struct JsonRelease {
 };
 using Document = std::unique_ptr<json_object, JsonRelease>;
 
-json_object* member(json_object* object, const char* key) {
+json_object* member(json_object* object, const char* key)
+{
     json_object* value = nullptr;
     if (object == nullptr || !json_object_is_type(object, json_type_object) ||
         !json_object_object_get_ex(object, key, &value))
@@ -48,65 +49,83 @@ json_object* member(json_object* object, const char* key) {
 }
 
 // Element `index` of the array member `key`, or nullptr.
-json_object* element(json_object* object, const char* key, size_t index) {
+json_object* element(json_object* object, const char* key, size_t index)
+{
     json_object* array = member(object, key);
-    if (array == nullptr || !json_object_is_type(array, json_type_array) || index >= json_object_array_length(array))
+    if (array == nullptr || !json_object_is_type(array, json_type_array) ||
+        index >= json_object_array_length(array))
         return nullptr;
     return json_object_array_get_idx(array, index);
 }
 
-bool hasText(json_object* object, const char* key) {
+bool hasText(json_object* object, const char* key)
+{
     json_object* value = member(object, key);
-    return value != nullptr && json_object_is_type(value, json_type_string) && json_object_get_string_len(value) > 0;
+    return value != nullptr && json_object_is_type(value, json_type_string) &&
+           json_object_get_string_len(value) > 0;
 }
 
-bool enabled(json_object* object) {
+bool enabled(json_object* object)
+{
     json_object* valid = member(object, "VALID");
-    return valid != nullptr && json_object_is_type(valid, json_type_boolean) && json_object_get_boolean(valid);
+    return valid != nullptr && json_object_is_type(valid, json_type_boolean) &&
+           json_object_get_boolean(valid);
 }
 
 // An enabled entry with an address.
-bool reachable(json_object* entry) { return entry != nullptr && enabled(entry) && hasText(entry, "ADDR"); }
+bool reachable(json_object* entry)
+{
+    return entry != nullptr && enabled(entry) && hasText(entry, "ADDR");
+}
 
 // The module's alert section, parsed (nullptr when it has none or it is no JSON).
-Document alertSection(Context& ctx) {
+Document alertSection(Context& ctx)
+{
     const auto found = ctx.module.documents.find(kAlertSection);
-    if (found == ctx.module.documents.end()) return nullptr;
+    if (found == ctx.module.documents.end())
+        return nullptr;
     return Document(json::parse(found->second));
 }
 
-uint8_t snmpOutcome(Context& ctx, uint8_t destination) {
+uint8_t snmpOutcome(Context& ctx, uint8_t destination)
+{
     const Document root = alertSection(ctx);
     json_object* snmp = member(member(root.get(), "ALERTCONFIG"), "SNMP");
-    const bool ok = destination >= 1 && destination <= kDestinations &&
-                    reachable(element(snmp, "DST", destination - 1u));
+    const bool ok =
+        destination >= 1 && destination <= kDestinations && reachable(element(snmp, "DST", destination - 1u));
     return ok ? AlertTests::kSent : AlertTests::kNoAcknowledge;
 }
 
-uint8_t mailOutcome(Context& ctx, uint8_t receivers) {
+uint8_t mailOutcome(Context& ctx, uint8_t receivers)
+{
     const Document root = alertSection(ctx);
     json_object* smtp = member(member(root.get(), "ALERTCONFIG"), "SMTP");
     bool ok = hasText(member(smtp, "SERVER"), "ADDR");
     for (size_t i = 0; i < kDestinations; ++i) {
-        if (receivers & (1u << i)) ok = ok && reachable(element(member(smtp, "HEADER"), "TO", i));
+        if (receivers & (1u << i))
+            ok = ok && reachable(element(member(smtp, "HEADER"), "TO", i));
     }
     return ok ? AlertTests::kSent : AlertTests::kNoAcknowledge;
 }
 
-void start(Context& ctx, AlertTests& tests, AlertTests::Run& run, uint8_t outcome) {
+void start(Context& ctx, AlertTests& tests, AlertTests::Run& run, uint8_t outcome)
+{
     run.status = AlertTests::kInProgress;
     run.pollsLeft = std::max(0, ctx.options.alertTestPolls);
     run.outcome = tests.forcedOutcome.value_or(outcome);
 }
 
 // A status request: "in progress" while polls are left, then the outcome.
-uint8_t poll(Context& ctx, AlertTests::Run& run) {
-    if (run.status != AlertTests::kInProgress) return run.status;
+uint8_t poll(Context& ctx, AlertTests::Run& run)
+{
+    if (run.status != AlertTests::kInProgress)
+        return run.status;
     if (ctx.fault && ctx.fault->action == Fault::Action::FailState) {
         run.status = AlertTests::kNoAcknowledge;
         return run.status;
     }
-    if (ctx.fault && ctx.fault->action == Fault::Action::DelayPolls) run.pollsLeft += std::max(0, ctx.fault->delayPolls);
+    if (ctx.fault && ctx.fault->action == Fault::Action::DelayPolls)
+        run.pollsLeft += std::max(0, ctx.fault->delayPolls);
     if (run.pollsLeft > 0) {
         --run.pollsLeft;
         return AlertTests::kInProgress;
@@ -116,18 +135,23 @@ uint8_t poll(Context& ctx, AlertTests::Run& run) {
 }
 
 // Channel, operation and destination, alert string.
-Reply alertImmediate(Context& ctx, const Request& request) {
+Reply alertImmediate(Context& ctx, const Request& request)
+{
     const std::span<const uint8_t> d = request.data;
     AlertTests& tests = ctx.module.ext<AlertTests>();
     const uint8_t destination = d[1] & kDestinationMask;
-    if ((d[0] & 0xF0) != 0 || (d[1] & kReservedDestinationBits) != 0) return Reply::error(cc::kInvalidField);
+    if ((d[0] & 0xF0) != 0 || (d[1] & kReservedDestinationBits) != 0)
+        return Reply::error(cc::kInvalidField);
     switch (d[1] & kOperationMask) {
     case kInitiate: {
-        if (destination < 1 || destination > kDestinations) return Reply::error(cc::kInvalidField);
+        if (destination < 1 || destination > kDestinations)
+            return Reply::error(cc::kInvalidField);
         const bool withString = (d[2] & kSendAlertString) != 0;
         const uint8_t selector = d[2] & 0x7F;
-        if (withString && selector > PefState::kAlertStrings) return Reply::error(cc::kInvalidField);
-        if (AlertTests::inProgress(tests.snmp)) return Reply::error(kAlertInProgress);
+        if (withString && selector > PefState::kAlertStrings)
+            return Reply::error(cc::kInvalidField);
+        if (AlertTests::inProgress(tests.snmp))
+            return Reply::error(kAlertInProgress);
         start(ctx, tests, tests.snmp[destination], snmpOutcome(ctx, destination));
         tests.lastDestination = destination;
         tests.lastAlertString = withString ? ctx.module.ext<PefState>().alertString(selector) : std::string();
@@ -147,16 +171,19 @@ Reply alertImmediate(Context& ctx, const Request& request) {
 }
 
 // Receiver bits, with bit 6 for the status.
-Reply testMail(Context& ctx, const Request& request) {
+Reply testMail(Context& ctx, const Request& request)
+{
     const uint8_t byte = request.data[0];
     const uint8_t receivers = byte & kMailReceivers;
-    if (receivers == 0 || (byte & ~(kMailReceivers | kMailStatus)) != 0) return Reply::error(cc::kInvalidField);
+    if (receivers == 0 || (byte & ~(kMailReceivers | kMailStatus)) != 0)
+        return Reply::error(cc::kInvalidField);
     AlertTests& tests = ctx.module.ext<AlertTests>();
     if (byte & kMailStatus) {
         const auto found = tests.mail.find(receivers);
         return Reply::ok({found == tests.mail.end() ? AlertTests::kNoStatus : poll(ctx, found->second)});
     }
-    if (AlertTests::inProgress(tests.mail)) return Reply::error(kAlertInProgress);
+    if (AlertTests::inProgress(tests.mail))
+        return Reply::error(kAlertInProgress);
     start(ctx, tests, tests.mail[receivers], mailOutcome(ctx, receivers));
     ++tests.mailTests;
     return Reply::ok();
@@ -164,24 +191,30 @@ Reply testMail(Context& ctx, const Request& request) {
 
 }  // namespace
 
-bool AlertTests::inProgress(const std::map<uint8_t, Run>& runs) {
-    return std::any_of(runs.begin(), runs.end(), [](const auto& entry) { return entry.second.status == kInProgress; });
+bool AlertTests::inProgress(const std::map<uint8_t, Run>& runs)
+{
+    return std::any_of(runs.begin(), runs.end(),
+                       [](const auto& entry) { return entry.second.status == kInProgress; });
 }
 
-void AlertTests::abort() {
+void AlertTests::abort()
+{
     for (auto* runs : {&snmp, &mail}) {
         for (auto& [key, run] : *runs) {
-            if (run.status == kInProgress) run.status = kNoAcknowledge;
+            if (run.status == kInProgress)
+                run.status = kNoAcknowledge;
         }
     }
 }
 
-void registerAlertTestCommands(CommandTables& tables, const Profile& profile) {
+void registerAlertTestCommands(CommandTables& tables, const Profile& profile)
+{
     // Channel; operation and destination; alert string. The event data of a
     // platform-event alert (8 more bytes) is taken and not used.
     tables.bmc.add(kSensorEvent, kAlertImmediate, between(3, 11), alertImmediate);
     // The Pesca family has no mail alerting.
-    if (!profile.pesca) tables.bmc.add(kOem, kTestMail, exactly(1), testMail);
+    if (!profile.pesca)
+        tables.bmc.add(kOem, kTestMail, exactly(1), testMail);
 }
 
 }  // namespace sim

@@ -30,7 +30,7 @@ struct AlertTests {
     struct Run {
         uint8_t status = kNoStatus;  // kInProgress while polls are left
         int pollsLeft = 0;
-        uint8_t outcome = kSent;     // the status once no polls are left
+        uint8_t outcome = kSent;  // the status once no polls are left
     };
     // Status per SNMP destination selector and per mail receiver mask.
     std::map<uint8_t, Run> snmp;

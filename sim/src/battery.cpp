@@ -11,7 +11,8 @@
 
 namespace sim {
 
-BatteryState::BatteryState() {
+BatteryState::BatteryState()
+{
     // Shutdown on power loss enabled, boot after recovery disabled; 30 s
     // shutdown delay, 300 s battery off delay, 600 s boot timeout.
     config = {0x01, 30, 0x2C, 0x01, 0x00, 0x58, 0x02};
@@ -39,33 +40,53 @@ constexpr uint8_t kNetfnOem = 0x3E;
 constexpr uint8_t kPack2Offset = 0x14;
 constexpr uint8_t kNotAvailable = 0xCE;
 
-BatteryState& state(Context& ctx) {
+BatteryState& state(Context& ctx)
+{
     return ctx.module.ext<BatteryState>();
 }
 
-void putText8(std::vector<uint8_t>& out, const std::string& text) {
+void putText8(std::vector<uint8_t>& out, const std::string& text)
+{
     for (size_t i = 0; i < 8; ++i) {
         out.push_back(i < text.size() ? static_cast<uint8_t>(text[i]) : static_cast<uint8_t>(' '));
     }
 }
 
-void put32(std::vector<uint8_t>& out, uint32_t value) {
+void put32(std::vector<uint8_t>& out, uint32_t value)
+{
     putLe16(out, static_cast<uint16_t>(value & 0xFFFF));
     putLe16(out, static_cast<uint16_t>(value >> 16));
 }
 
 // One item of pack information; pack 1 selectors.
-Reply packItem(const BatteryPackModel& pack, uint8_t selector) {
-    if (!pack.connected) return Reply::error(kNotAvailable);
+Reply packItem(const BatteryPackModel& pack, uint8_t selector)
+{
+    if (!pack.connected)
+        return Reply::error(kNotAvailable);
     std::vector<uint8_t> out = {0x00};
     switch (selector) {
-    case 0x51: out.push_back(pack.status1); out.push_back(pack.status2); break;
-    case 0x56: put32(out, pack.voltage); break;
-    case 0x57: put32(out, static_cast<uint32_t>(pack.current)); break;
-    case 0x58: putLe16(out, pack.capacity); break;
-    case 0x59: putLe16(out, pack.chargePercent); break;
-    case 0x5C: putLe16(out, pack.serial); break;
-    case 0x5D: putLe16(out, pack.date); break;
+    case 0x51:
+        out.push_back(pack.status1);
+        out.push_back(pack.status2);
+        break;
+    case 0x56:
+        put32(out, pack.voltage);
+        break;
+    case 0x57:
+        put32(out, static_cast<uint32_t>(pack.current));
+        break;
+    case 0x58:
+        putLe16(out, pack.capacity);
+        break;
+    case 0x59:
+        putLe16(out, pack.chargePercent);
+        break;
+    case 0x5C:
+        putLe16(out, pack.serial);
+        break;
+    case 0x5D:
+        putLe16(out, pack.date);
+        break;
     default:
         if (auto number = pack.numbers.find(selector); number != pack.numbers.end()) {
             putLe16(out, number->second);
@@ -78,14 +99,17 @@ Reply packItem(const BatteryPackModel& pack, uint8_t selector) {
     return Reply::ok(std::move(out));
 }
 
-Reply information(Context& ctx, const Request& request) {
-    if (request.data[0] != 0x00) return Reply::error(cc::kInvalidField);
+Reply information(Context& ctx, const Request& request)
+{
+    if (request.data[0] != 0x00)
+        return Reply::error(cc::kInvalidField);
     BatteryState& battery = state(ctx);
     const uint8_t selector = request.data[1];
     if (auto fail = battery.failSelector.find(selector); fail != battery.failSelector.end()) {
         return Reply::error(fail->second);
     }
-    if (battery.notAvailable.count(selector) != 0) return Reply::error(kNotAvailable);
+    if (battery.notAvailable.count(selector) != 0)
+        return Reply::error(kNotAvailable);
 
     std::vector<uint8_t> out = {0x00};
     switch (selector) {
@@ -117,41 +141,49 @@ Reply information(Context& ctx, const Request& request) {
     default:
         break;
     }
-    if (selector >= 0x51 && selector <= 0x63) return packItem(battery.packs[0], selector);
+    if (selector >= 0x51 && selector <= 0x63)
+        return packItem(battery.packs[0], selector);
     if (selector >= 0x51 + kPack2Offset && selector <= 0x63 + kPack2Offset) {
         return packItem(battery.packs[1], static_cast<uint8_t>(selector - kPack2Offset));
     }
     return Reply::error(cc::kOutOfRange);
 }
 
-Reply setConfiguration(Context& ctx, const Request& request) {
-    if ((request.data[0] & ~0x03) != 0 || request.data[4] != 0) return Reply::error(cc::kInvalidField);
+Reply setConfiguration(Context& ctx, const Request& request)
+{
+    if ((request.data[0] & ~0x03) != 0 || request.data[4] != 0)
+        return Reply::error(cc::kInvalidField);
     BatteryState& battery = state(ctx);
     std::copy(request.data.begin(), request.data.end(), battery.config.begin());
     ++battery.configWrites;
     return Reply::ok();
 }
 
-Reply getConfiguration(Context& ctx, const Request&) {
+Reply getConfiguration(Context& ctx, const Request&)
+{
     const auto& config = state(ctx).config;
     return Reply::ok(std::vector<uint8_t>(config.begin(), config.end()));
 }
 
-Reply runTimes(Context& ctx, const Request&) {
+Reply runTimes(Context& ctx, const Request&)
+{
     std::vector<uint8_t> out;
     putLe16(out, state(ctx).runTimeMinutes[0]);
     putLe16(out, state(ctx).runTimeMinutes[1]);
     return Reply::ok(std::move(out));
 }
 
-bool hasBattery(const Profile& profile) {
+bool hasBattery(const Profile& profile)
+{
     return profile.name == "standard" || profile.name == "standard2";
 }
 
 }  // namespace
 
-void registerBatteryCommands(CommandTables& tables, const Profile& profile) {
-    if (!hasBattery(profile)) return;
+void registerBatteryCommands(CommandTables& tables, const Profile& profile)
+{
+    if (!hasBattery(profile))
+        return;
     tables.bmc.add(kNetfnOem, 0xAA, exactly(2), information);
     tables.bmc.add(kNetfnOem, 0xAB, exactly(7), setConfiguration);
     tables.bmc.add(kNetfnOem, 0xAC, exactly(0), getConfiguration);

@@ -10,7 +10,8 @@ constexpr uint8_t kCmdWrite = 0x21;
 constexpr uint8_t kCmdRead = 0x22;
 }  // namespace
 
-BiosArea::BiosArea() {
+BiosArea::BiosArea()
+{
     for (auto& block : blocks) {
         block.fill(0);
         block[0] = 0x5A;  // signature
@@ -25,19 +26,23 @@ BiosArea::BiosArea() {
     }
 }
 
-void BiosArea::holdByOtherWriter(uint64_t nowMs, uint64_t durationMs) {
+void BiosArea::holdByOtherWriter(uint64_t nowMs, uint64_t durationMs)
+{
     blocks[kLockBlock][kFlagsOffset] |= kInProgress;
     otherReleasesAtMs_ = durationMs == 0 ? 0 : nowMs + durationMs;
 }
 
-void BiosArea::settle(uint64_t nowMs) {
-    if (otherReleasesAtMs_ == 0 || nowMs < otherReleasesAtMs_) return;
+void BiosArea::settle(uint64_t nowMs)
+{
+    if (otherReleasesAtMs_ == 0 || nowMs < otherReleasesAtMs_)
+        return;
     uint8_t& flags = blocks[kLockBlock][kFlagsOffset];
     flags = static_cast<uint8_t>((flags & ~kInProgress) | kChanged);
     otherReleasesAtMs_ = 0;
 }
 
-void registerBiosAreaCommands(CommandTables& tables, const Profile& profile) {
+void registerBiosAreaCommands(CommandTables& tables, const Profile& profile)
+{
     if (profile.kind != 1 && profile.kind != 2 && profile.kind != 5) {
         return;
     }

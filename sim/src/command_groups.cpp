@@ -9,7 +9,8 @@
 
 namespace sim {
 
-void registerCommandGroups(CommandTables& tables, const Profile& profile) {
+void registerCommandGroups(CommandTables& tables, const Profile& profile)
+{
     registerApplicationCommands(tables, profile);  // Get Device ID, watchdog
     registerMessagingCommands(tables, profile);    // message flags, Send/Get Message, OEM queue
     registerSdrCommands(tables, profile);          // SDR repository

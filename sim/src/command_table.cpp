@@ -5,20 +5,24 @@
 
 namespace sim {
 
-void CommandTable::add(uint8_t netfn, uint8_t command, DataLength length, Handler handler) {
+void CommandTable::add(uint8_t netfn, uint8_t command, DataLength length, Handler handler)
+{
     plain_[{netfn, command}] = Entry{length, std::move(handler)};
 }
 
 void CommandTable::addSelector(uint8_t netfn, uint8_t command, uint8_t selector, DataLength length,
-                               Handler handler) {
+                               Handler handler)
+{
     selected_[{netfn, command, selector}] = Entry{length, std::move(handler)};
 }
 
 const CommandTable::Entry* CommandTable::find(uint8_t netfn, uint8_t command,
-                                              std::span<const uint8_t> data) const {
+                                              std::span<const uint8_t> data) const
+{
     if (!data.empty()) {
         auto it = selected_.find({netfn, command, data[0]});
-        if (it != selected_.end()) return &it->second;
+        if (it != selected_.end())
+            return &it->second;
     }
     auto it = plain_.find({netfn, command});
     return it == plain_.end() ? nullptr : &it->second;
@@ -26,9 +30,12 @@ const CommandTable::Entry* CommandTable::find(uint8_t netfn, uint8_t command,
 
 namespace {
 
-Reply run(const CommandTable::Entry& entry, Context& ctx, const Request& request) {
-    if (request.data.size() < entry.length.min) return Reply::error(cc::kLengthInvalid);
-    if (request.data.size() > entry.length.max) return Reply::error(cc::kLengthExceeded);
+Reply run(const CommandTable::Entry& entry, Context& ctx, const Request& request)
+{
+    if (request.data.size() < entry.length.min)
+        return Reply::error(cc::kLengthInvalid);
+    if (request.data.size() > entry.length.max)
+        return Reply::error(cc::kLengthExceeded);
     try {
         return entry.handler(ctx, request);
     } catch (const FieldPastRequest&) {
@@ -39,7 +46,8 @@ Reply run(const CommandTable::Entry& entry, Context& ctx, const Request& request
 }  // namespace
 
 std::vector<uint8_t> dispatch(const CommandTable& table, Context& ctx, uint32_t code,
-                              std::span<const uint8_t> request) {
+                              std::span<const uint8_t> request)
+{
     // The caller guarantees at least the netfn/LUN byte and the command.
     Request parsed;
     parsed.code = code;
@@ -58,7 +66,8 @@ std::vector<uint8_t> dispatch(const CommandTable& table, Context& ctx, uint32_t 
     response.push_back(request[1]);
     response.push_back(reply.completionCode);
     response.insert(response.end(), reply.data.begin(), reply.data.end());
-    if (response.size() > host::kIpmiMaxResponse) response.resize(host::kIpmiMaxResponse);
+    if (response.size() > host::kIpmiMaxResponse)
+        response.resize(host::kIpmiMaxResponse);
     return response;
 }
 

@@ -67,8 +67,8 @@ namespace sim {
 // Completion codes the simulator answers with.
 namespace cc {
 constexpr uint8_t kOk = 0x00;
-constexpr uint8_t kBusy = 0x80;              // section held / no message / not initialised
-constexpr uint8_t kNakOnWrite = 0x83;        // no device at that IPMB address
+constexpr uint8_t kBusy = 0x80;        // section held / no message / not initialised
+constexpr uint8_t kNakOnWrite = 0x83;  // no device at that IPMB address
 constexpr uint8_t kNodeBusy = 0xC0;
 constexpr uint8_t kInvalidCommand = 0xC1;
 constexpr uint8_t kReservationCancelled = 0xC5;
@@ -85,27 +85,27 @@ constexpr uint8_t kNotInPresentState = 0xD5;
 struct Profile {
     std::string name;
     uint8_t deviceId = 0;
-    int kind = 0;                  // the device kind the identity code derives (1..5)
-    int modules = 1;               // 2 on the two-module (Dyad) profiles
-    bool jsonFormat = false;       // newer section layouts (device ID 0x43)
-    bool ipv6 = false;             // IPv6 settings in the network section
-    bool pesca = false;            // Pesca family: no mail alerts, sections 80/81/82
+    int kind = 0;             // the device kind the identity code derives (1..5)
+    int modules = 1;          // 2 on the two-module (Dyad) profiles
+    bool jsonFormat = false;  // newer section layouts (device ID 0x43)
+    bool ipv6 = false;        // IPv6 settings in the network section
+    bool pesca = false;       // Pesca family: no mail alerts, sections 80/81/82
     uint8_t deviceRevision = 0x81;
-    uint8_t firmware1 = 0;         // Get Device ID bytes 5-6
+    uint8_t firmware1 = 0;  // Get Device ID bytes 5-6
     uint8_t firmware2 = 0;
-    uint8_t aux[4] = {0, 0, 0, 0}; // bytes 14-17
-    uint16_t productId = 0;        // bytes 12 (low) and 13 (high)
-    bool sharedLanSupport = false; // 0x3E/0x29
-    bool sntpSupport = false;      // 0x3E/0x31
+    uint8_t aux[4] = {0, 0, 0, 0};           // bytes 14-17
+    uint16_t productId = 0;                  // bytes 12 (low) and 13 (high)
+    bool sharedLanSupport = false;           // 0x3E/0x29
+    bool sntpSupport = false;                // 0x3E/0x31
     bool standbyPowerSavingSupport = false;  // 0x3E/0x2E selector 0x04
     // 0x3E/0x02: whether AC power restore can be delayed, and the smallest
     // delay (seconds) the BMC accepts.
     bool powerRestoreDelay = true;
     uint8_t minimumRestoreDelay = 30;
-    bool pescaDevice = false;      // 0x36/0x40 answer (Pesca only)
-    bool nodeManager = true;       // Node Manager on IPMB and its SDR locator record
-    std::string sdrVersion;        // text of the OEM SDR version record
-    std::vector<uint8_t> sections; // configuration sections this device has
+    bool pescaDevice = false;       // 0x36/0x40 answer (Pesca only)
+    bool nodeManager = true;        // Node Manager on IPMB and its SDR locator record
+    std::string sdrVersion;         // text of the OEM SDR version record
+    std::vector<uint8_t> sections;  // configuration sections this device has
 };
 
 // nullopt (with the reason) for an unknown name or a bad product ID.
@@ -113,12 +113,12 @@ std::optional<Profile> makeProfile(const Options& options, std::string* error);
 
 // One request as the dispatcher saw it.
 struct Request {
-    uint32_t code = 0;                  // request code (module addressing)
+    uint32_t code = 0;  // request code (module addressing)
     uint8_t netfn = 0;
     uint8_t lun = 0;
     uint8_t command = 0;
-    std::span<const uint8_t> bytes;     // the whole request
-    std::span<const uint8_t> data;      // bytes 2..
+    std::span<const uint8_t> bytes;  // the whole request
+    std::span<const uint8_t> data;   // bytes 2..
 };
 
 struct Reply {
@@ -134,14 +134,14 @@ struct Transfer {
     uint8_t handle = 0;
     uint8_t section = 0;
     bool write = false;
-    bool ready = false;        // read: prepared
-    bool failed = false;       // read: preparation failed
-    bool ended = false;        // write: end received, applying
-    bool delayed = false;      // a DelayPolls fault has been applied
-    int pollsLeft = 0;         // "still preparing / applying" answers left
+    bool ready = false;                 // read: prepared
+    bool failed = false;                // read: preparation failed
+    bool ended = false;                 // write: end received, applying
+    bool delayed = false;               // a DelayPolls fault has been applied
+    int pollsLeft = 0;                  // "still preparing / applying" answers left
     std::optional<uint8_t> finalState;  // write: 0 applied, 2 failed
-    std::string text;          // read: snapshot; write: received so far
-    uint64_t touchedMs = 0;    // last request on this transfer (host clock)
+    std::string text;                   // read: snapshot; write: received so far
+    uint64_t touchedMs = 0;             // last request on this transfer (host clock)
 };
 
 struct SdrRecord {
@@ -171,10 +171,11 @@ struct ModuleState {
     WatchdogRecord watchdog;
 
     // State of a later command group, created on first use.
-    template <class T>
-    T& ext() {
+    template <class T> T& ext()
+    {
         auto& slot = extensions_[std::type_index(typeid(T))];
-        if (!slot) slot = std::make_shared<T>();
+        if (!slot)
+            slot = std::make_shared<T>();
         return *static_cast<T*>(slot.get());
     }
 
@@ -188,9 +189,9 @@ struct Context {
     const Profile& profile;
     const Options& options;
     ModuleState& module;
-    int commonModule;              // the module the default request code reaches
-    IpmbController* nodeManager;   // nullptr when the profile has none
-    uint64_t nowMs;                // host clock
+    int commonModule;             // the module the default request code reaches
+    IpmbController* nodeManager;  // nullptr when the profile has none
+    uint64_t nowMs;               // host clock
     // A DelayPolls or FailState fault that matched this request (the
     // handlers of polled commands apply it), else nullptr.
     const Fault* fault = nullptr;
@@ -204,9 +205,18 @@ struct DataLength {
     size_t min = 0;
     size_t max = 0;
 };
-constexpr DataLength exactly(size_t bytes) { return {bytes, bytes}; }
-constexpr DataLength between(size_t min, size_t max) { return {min, max}; }
-constexpr DataLength atLeast(size_t min) { return {min, SIZE_MAX}; }
+constexpr DataLength exactly(size_t bytes)
+{
+    return {bytes, bytes};
+}
+constexpr DataLength between(size_t min, size_t max)
+{
+    return {min, max};
+}
+constexpr DataLength atLeast(size_t min)
+{
+    return {min, SIZE_MAX};
+}
 
 class CommandTable {
 public:
@@ -273,16 +283,21 @@ struct FieldPastRequest : std::exception {
     const char* what() const noexcept override { return "field past the end of the request"; }
 };
 
-inline uint16_t le16(std::span<const uint8_t> bytes, size_t at) {
-    if (at > bytes.size() || bytes.size() - at < 2) throw FieldPastRequest();
+inline uint16_t le16(std::span<const uint8_t> bytes, size_t at)
+{
+    if (at > bytes.size() || bytes.size() - at < 2)
+        throw FieldPastRequest();
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));
 }
-inline uint32_t le32(std::span<const uint8_t> bytes, size_t at) {
-    if (at > bytes.size() || bytes.size() - at < 4) throw FieldPastRequest();
+inline uint32_t le32(std::span<const uint8_t> bytes, size_t at)
+{
+    if (at > bytes.size() || bytes.size() - at < 4)
+        throw FieldPastRequest();
     return static_cast<uint32_t>(bytes[at]) | (static_cast<uint32_t>(bytes[at + 1]) << 8) |
            (static_cast<uint32_t>(bytes[at + 2]) << 16) | (static_cast<uint32_t>(bytes[at + 3]) << 24);
 }
-inline void putLe16(std::vector<uint8_t>& out, uint16_t value) {
+inline void putLe16(std::vector<uint8_t>& out, uint16_t value)
+{
     out.push_back(static_cast<uint8_t>(value & 0xFF));
     out.push_back(static_cast<uint8_t>(value >> 8));
 }

@@ -42,8 +42,8 @@ private:
     Kind kind_;
     uint64_t timeoutMs_;
     uint16_t holder_ = 0;
-    uint16_t last_ = 0;        // the last ID given out
-    uint64_t touchedMs_ = 0;   // the holder's last request
+    uint16_t last_ = 0;       // the last ID given out
+    uint64_t touchedMs_ = 0;  // the holder's last request
 };
 
 }  // namespace sim

@@ -26,7 +26,8 @@ constexpr size_t kMaxReadCount = 123;
 constexpr size_t kMaxWriteCount = 64;
 
 // A type/length byte (8-bit ASCII) and its text.
-void putField(std::vector<uint8_t>& out, const std::string& text) {
+void putField(std::vector<uint8_t>& out, const std::string& text)
+{
     out.push_back(static_cast<uint8_t>(0xC0 | text.size()));
     out.insert(out.end(), text.begin(), text.end());
 }
@@ -36,40 +37,52 @@ struct ProductTexts {
     const char* serialPrefix;
 };
 
-ProductTexts productTexts(const Profile& profile) {
+ProductTexts productTexts(const Profile& profile)
+{
     switch (profile.kind) {
-    case 1: return {"VYR R120 M2", "VYR12"};
-    case 2: return {"VYR R220 M3", "VYR22"};
-    case 3: return {"VYR DX40 Dyad", "VYR40"};
-    case 4: return {"VYR Brevon B310", "VYR31"};
-    default: return {"VYR Pesca P520", "VYR52"};
+    case 1:
+        return {"VYR R120 M2", "VYR12"};
+    case 2:
+        return {"VYR R220 M3", "VYR22"};
+    case 3:
+        return {"VYR DX40 Dyad", "VYR40"};
+    case 4:
+        return {"VYR Brevon B310", "VYR31"};
+    default:
+        return {"VYR Pesca P520", "VYR52"};
     }
 }
 
-fs::path stateFile(const Context& ctx, uint8_t id) {
+fs::path stateFile(const Context& ctx, uint8_t id)
+{
     return fs::path(ctx.options.stateDir) / ("module" + std::to_string(ctx.module.index)) /
            ("fru-" + std::to_string(id) + ".bin");
 }
 
 // The module's devices: the profile's image, replaced by the state folder's
 // copy of a device when there is a whole one.
-FruDevices& devices(Context& ctx) {
+FruDevices& devices(Context& ctx)
+{
     FruDevices& fru = ctx.module.ext<FruDevices>();
-    if (fru.ready) return fru;
+    if (fru.ready)
+        return fru;
     fru.ready = true;
     for (size_t i = 0; i < FruDevices::kCount; ++i) {
         fru.images[i] = defaultFruImage(ctx.profile, ctx.module.index);
-        if (ctx.options.stateDir.empty()) continue;
+        if (ctx.options.stateDir.empty())
+            continue;
         const fs::path file = stateFile(ctx, static_cast<uint8_t>(FruDevices::kFirstId + i));
         std::error_code ec;
-        if (!fs::exists(file, ec)) continue;
+        if (!fs::exists(file, ec))
+            continue;
         std::ifstream in(file, std::ios::binary);
         FruDevices::Image image{};
         in.read(reinterpret_cast<char*>(image.data()), image.size());
         if (in.gcount() == static_cast<std::streamsize>(image.size()) && in.peek() == EOF)
             fru.images[i] = image;
         else
-            std::fprintf(stderr, "corvane-bmcsim: state file %s is not a %zu-byte FRU image; the default is used\n",
+            std::fprintf(stderr,
+                         "corvane-bmcsim: state file %s is not a %zu-byte FRU image; the default is used\n",
                          file.string().c_str(), FruDevices::kSize);
     }
     return fru;
@@ -77,8 +90,10 @@ FruDevices& devices(Context& ctx) {
 
 // Keeps a device's image in the state folder: written to a temporary file
 // and renamed, owner-only like the rest of the state.
-void save(const Context& ctx, uint8_t id, const FruDevices::Image& image) {
-    if (ctx.options.stateDir.empty()) return;
+void save(const Context& ctx, uint8_t id, const FruDevices::Image& image)
+{
+    if (ctx.options.stateDir.empty())
+        return;
     const fs::path file = stateFile(ctx, id);
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
@@ -92,22 +107,32 @@ void save(const Context& ctx, uint8_t id, const FruDevices::Image& image) {
         ok = static_cast<bool>(out);
     }
     ok = ok && ::chmod(temporary.c_str(), 0600) == 0;
-    if (ok) fs::rename(temporary, file, ec);
-    if (!ok || ec) std::fprintf(stderr, "corvane-bmcsim: cannot write state file %s\n", file.string().c_str());
+    if (ok)
+        fs::rename(temporary, file, ec);
+    if (!ok || ec)
+        std::fprintf(stderr, "corvane-bmcsim: cannot write state file %s\n", file.string().c_str());
 }
 
-bool knownDevice(uint8_t id) { return id >= FruDevices::kFirstId && id < FruDevices::kFirstId + FruDevices::kCount; }
+bool knownDevice(uint8_t id)
+{
+    return id >= FruDevices::kFirstId && id < FruDevices::kFirstId + FruDevices::kCount;
+}
 
 // Device ID, offset (LS, MS), count: the count returned and the bytes; fewer
 // than asked where the device ends.
-Reply readFru(Context& ctx, const Request& request) {
+Reply readFru(Context& ctx, const Request& request)
+{
     const uint8_t id = request.data[0];
     const uint16_t offset = le16(request.data, 1);
     const uint8_t count = request.data[3];
-    if (!knownDevice(id)) return Reply::error(cc::kNotPresent);
-    if (count == 0) return Reply::error(cc::kInvalidField);
-    if (count > kMaxReadCount) return Reply::error(cc::kCannotReturnBytes);
-    if (offset >= FruDevices::kSize) return Reply::error(cc::kOutOfRange);
+    if (!knownDevice(id))
+        return Reply::error(cc::kNotPresent);
+    if (count == 0)
+        return Reply::error(cc::kInvalidField);
+    if (count > kMaxReadCount)
+        return Reply::error(cc::kCannotReturnBytes);
+    if (offset >= FruDevices::kSize)
+        return Reply::error(cc::kOutOfRange);
     const FruDevices::Image& image = devices(ctx).device(id);
     const size_t n = std::min<size_t>(count, FruDevices::kSize - offset);
     std::vector<uint8_t> data{static_cast<uint8_t>(n)};
@@ -116,12 +141,15 @@ Reply readFru(Context& ctx, const Request& request) {
 }
 
 // Device ID, offset (LS, MS), the bytes: the count written.
-Reply writeFru(Context& ctx, const Request& request) {
+Reply writeFru(Context& ctx, const Request& request)
+{
     const uint8_t id = request.data[0];
     const uint16_t offset = le16(request.data, 1);
     const std::span<const uint8_t> bytes = request.data.subspan(3);
-    if (!knownDevice(id)) return Reply::error(cc::kNotPresent);
-    if (offset + bytes.size() > FruDevices::kSize) return Reply::error(cc::kOutOfRange);
+    if (!knownDevice(id))
+        return Reply::error(cc::kNotPresent);
+    if (offset + bytes.size() > FruDevices::kSize)
+        return Reply::error(cc::kOutOfRange);
     FruDevices& fru = devices(ctx);
     FruDevices::Image& image = fru.device(id);
     std::copy(bytes.begin(), bytes.end(), image.begin() + offset);
@@ -132,13 +160,16 @@ Reply writeFru(Context& ctx, const Request& request) {
 
 }  // namespace
 
-uint8_t fruChecksum(const uint8_t* bytes, size_t count) {
+uint8_t fruChecksum(const uint8_t* bytes, size_t count)
+{
     unsigned sum = 0;
-    for (size_t i = 0; i < count; ++i) sum += bytes[i];
+    for (size_t i = 0; i < count; ++i)
+        sum += bytes[i];
     return static_cast<uint8_t>(0x100 - (sum & 0xFF));
 }
 
-FruDevices::Image defaultFruImage(const Profile& profile, int module) {
+FruDevices::Image defaultFruImage(const Profile& profile, int module)
+{
     FruDevices::Image image{};
     // Common header: format 1, internal use area at 8, product info area at
     // 40, no chassis, board or multi-record area.
@@ -157,7 +188,8 @@ FruDevices::Image defaultFruImage(const Profile& profile, int module) {
     const std::string seed = profile.name + "/" + std::to_string(module);
     uint32_t hash = 2166136261u;
     for (int i = 0; i < 16; ++i) {
-        for (char c : seed) hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
+        for (char c : seed)
+            hash = (hash ^ static_cast<uint8_t>(c)) * 16777619u;
         hash = (hash ^ static_cast<uint32_t>(i)) * 16777619u;
         record[5 + i] = static_cast<uint8_t>(hash >> 8);
     }
@@ -189,7 +221,8 @@ FruDevices::Image defaultFruImage(const Profile& profile, int module) {
     return image;
 }
 
-void registerFruCommands(CommandTables& tables, const Profile&) {
+void registerFruCommands(CommandTables& tables, const Profile&)
+{
     tables.bmc.add(kStorage, kReadFruData, exactly(4), readFru);
     tables.bmc.add(kStorage, kWriteFruData, between(4, 3 + kMaxWriteCount), writeFru);
 }

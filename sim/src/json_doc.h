@@ -42,7 +42,10 @@ Value array(const std::vector<Value>& elements);
 
 // The document text of a value.
 std::string write(json_object* value);
-inline std::string write(const Value& value) { return write(value.get()); }
+inline std::string write(const Value& value)
+{
+    return write(value.get());
+}
 
 // Parses a whole text as one JSON value (strict, nothing but blanks or NULs
 // after it); nullptr when it is not valid JSON or holds a number the BMC
@@ -59,6 +62,7 @@ json_object* parse(std::string_view text);
 // stored as it came. nullopt when the stored document cannot be parsed as
 // an object: it cannot be merged, and replacing it would lose what the
 // system does not write.
-std::optional<std::string> merge(const std::string& stored, const std::string& writtenText, json_object* written);
+std::optional<std::string> merge(const std::string& stored, const std::string& writtenText,
+                                 json_object* written);
 
 }  // namespace sim::json

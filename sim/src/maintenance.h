@@ -76,8 +76,8 @@ struct PefState {
 
 struct BootOptionsState {
     SetInProgress setInProgress;
-    uint8_t validBitClearing = 0x00;               // parameter 3
-    std::array<uint8_t, 5> flags{};                // parameter 5, data bytes 1 to 5
+    uint8_t validBitClearing = 0x00;  // parameter 3
+    std::array<uint8_t, 5> flags{};   // parameter 5, data bytes 1 to 5
 };
 
 // The BMC's non-volatile memory that the management agent's addresses live in.

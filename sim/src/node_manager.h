@@ -31,12 +31,12 @@ constexpr uint8_t kBootTime = 0x04;
 
 struct NmPolicy {
     bool enabled = false;
-    uint8_t trigger = 0;      // trigger byte as set (add bit, correction bits, type)
-    uint8_t actions = 0;      // exception actions
-    uint16_t limit = 0;       // watts; boot time: (cores x 2) + mode
+    uint8_t trigger = 0;  // trigger byte as set (add bit, correction bits, type)
+    uint8_t actions = 0;  // exception actions
+    uint16_t limit = 0;   // watts; boot time: (cores x 2) + mode
     uint32_t correctionMs = 0;
     uint16_t triggerLimit = 0;
-    uint16_t periodS = 0;     // statistics reporting period
+    uint16_t periodS = 0;  // statistics reporting period
 };
 
 // What the Node Manager allows for one trigger type.
@@ -69,15 +69,15 @@ struct NodeManagerState {
     std::optional<bool> bootTimeSupported;
     // Statistics by mode: 0x01 power, 0x1D CPU throttling, 0x1E memory throttling.
     std::map<uint8_t, NmStatistics> statistics;
-    int clears = 0;   // configuration clear requests received
+    int clears = 0;  // configuration clear requests received
     // Answer every request of this Node Manager command with this code.
     std::map<uint8_t, uint8_t> failCommand;
     // Product ID low byte in Get Device ID: 0x01 means no memory throttling.
     uint8_t productIdLow = 0x0B;
 
     // The BMC's side.
-    uint8_t meHealth = 0x00;               // 0x3E/0xC7 event data
-    std::vector<uint8_t> referenceData;    // 0x3E/0x2E 0x0D answer data
+    uint8_t meHealth = 0x00;                     // 0x3E/0xC7 event data
+    std::vector<uint8_t> referenceData;          // 0x3E/0x2E 0x0D answer data
     std::vector<int> coresPerSocket = {16, 16};  // 0x3E/0x0D answers, by socket
 };
 

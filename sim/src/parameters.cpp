@@ -23,7 +23,8 @@ constexpr uint8_t kAlertStrings = 13;
 
 // Writes parameter 0 for the system interface: 0 set complete, 1 set in
 // progress, 2 commit write.
-Reply writeSetInProgress(SetInProgress& flag, uint8_t value, uint64_t nowMs) {
+Reply writeSetInProgress(SetInProgress& flag, uint8_t value, uint64_t nowMs)
+{
     switch (value & 0x03) {
     case 0x00:
         if (flag.systemInterface != 0 && flag.hold.holds(flag.systemInterface, nowMs)) {
@@ -38,7 +39,8 @@ Reply writeSetInProgress(SetInProgress& flag, uint8_t value, uint64_t nowMs) {
         return Reply::ok();
     case 0x01: {
         const std::optional<uint16_t> id = flag.hold.take(nowMs);
-        if (!id) return Reply::error(kCcSetInProgressHeld);
+        if (!id)
+            return Reply::error(kCcSetInProgressHeld);
         flag.systemInterface = *id;
         ++flag.takes;
         return Reply::ok();
@@ -50,15 +52,20 @@ Reply writeSetInProgress(SetInProgress& flag, uint8_t value, uint64_t nowMs) {
     }
 }
 
-uint8_t readSetInProgress(SetInProgress& flag, uint64_t nowMs) { return flag.held(nowMs) ? 0x01 : 0x00; }
+uint8_t readSetInProgress(SetInProgress& flag, uint64_t nowMs)
+{
+    return flag.held(nowMs) ? 0x01 : 0x00;
+}
 
 // Get PEF Configuration Parameters: parameter, set selector, block selector.
-Reply getPef(Context& ctx, const Request& request) {
+Reply getPef(Context& ctx, const Request& request)
+{
     PefState& pef = ctx.module.ext<PefState>();
     const uint8_t parameter = request.data[0] & kParameterMask;
     if (parameter != 0 && parameter != 1 && parameter != kNumberOfAlertStrings && parameter != kAlertStrings)
         return Reply::error(kCcNotSupported);
-    if (request.data[0] & kRevisionOnly) return Reply::ok({kPefRevision});
+    if (request.data[0] & kRevisionOnly)
+        return Reply::ok({kPefRevision});
     switch (parameter) {
     case 0:
         return Reply::ok({kPefRevision, readSetInProgress(pef.setInProgress, ctx.nowMs)});
@@ -81,18 +88,21 @@ Reply getPef(Context& ctx, const Request& request) {
     }
 }
 
-Reply setPefSetInProgress(Context& ctx, const Request& request) {
+Reply setPefSetInProgress(Context& ctx, const Request& request)
+{
     return writeSetInProgress(ctx.module.ext<PefState>().setInProgress, request.data[1], ctx.nowMs);
 }
 
-Reply setPefControl(Context& ctx, const Request& request) {
+Reply setPefControl(Context& ctx, const Request& request)
+{
     ctx.module.ext<PefState>().control = request.data[1];
     return Reply::ok();
 }
 
 // Set alert strings: string selector, block selector (1-based), then up to
 // 16 bytes of the block; a shorter block is padded with NULs.
-Reply setPefAlertString(Context& ctx, const Request& request) {
+Reply setPefAlertString(Context& ctx, const Request& request)
+{
     PefState& pef = ctx.module.ext<PefState>();
     const uint8_t selector = request.data[1] & kParameterMask;
     const uint8_t block = request.data[2];
@@ -107,7 +117,8 @@ Reply setPefAlertString(Context& ctx, const Request& request) {
 }
 
 // Get System Boot Options: parameter, set selector, block selector.
-Reply getBootOptions(Context& ctx, const Request& request) {
+Reply getBootOptions(Context& ctx, const Request& request)
+{
     BootOptionsState& boot = ctx.module.ext<BootOptionsState>();
     const uint8_t parameter = request.data[0] & kParameterMask;
     std::vector<uint8_t> data{kBootOptionsVersion, parameter};
@@ -127,39 +138,49 @@ Reply getBootOptions(Context& ctx, const Request& request) {
     return Reply::ok(std::move(data));
 }
 
-Reply setBootSetInProgress(Context& ctx, const Request& request) {
+Reply setBootSetInProgress(Context& ctx, const Request& request)
+{
     return writeSetInProgress(ctx.module.ext<BootOptionsState>().setInProgress, request.data[1], ctx.nowMs);
 }
 
-Reply setBootValidBitClearing(Context& ctx, const Request& request) {
+Reply setBootValidBitClearing(Context& ctx, const Request& request)
+{
     ctx.module.ext<BootOptionsState>().validBitClearing = request.data[1];
     return Reply::ok();
 }
 
-Reply setBootFlags(Context& ctx, const Request& request) {
+Reply setBootFlags(Context& ctx, const Request& request)
+{
     auto& flags = ctx.module.ext<BootOptionsState>().flags;
     std::copy(request.data.begin() + 1, request.data.end(), flags.begin());
     return Reply::ok();
 }
 
-Reply notSupported(Context&, const Request&) { return Reply::error(kCcNotSupported); }
+Reply notSupported(Context&, const Request&)
+{
+    return Reply::error(kCcNotSupported);
+}
 
 }  // namespace
 
-std::string PefState::alertString(uint8_t selector) const {
-    if (selector > kAlertStrings) return {};
+std::string PefState::alertString(uint8_t selector) const
+{
+    if (selector > kAlertStrings)
+        return {};
     const AlertString& bytes = alertStrings[selector];
     const auto end = std::find(bytes.begin(), bytes.end(), uint8_t{0});
     return std::string(bytes.begin(), end);
 }
 
-void SetInProgress::holdByOther(uint64_t nowMs, uint64_t timeoutMs) {
+void SetInProgress::holdByOther(uint64_t nowMs, uint64_t timeoutMs)
+{
     hold = ExchangeHold(ExchangeHold::Kind::Lock, timeoutMs);
     hold.take(nowMs);
     systemInterface = 0;
 }
 
-void registerParameterCommands(CommandTables& tables, const Profile&) {
+void registerParameterCommands(CommandTables& tables, const Profile&)
+{
     // Parameter, set selector, block selector.
     tables.bmc.add(kSensorEvent, 0x13, exactly(3), getPef);
     // Parameter, then its data.

@@ -14,14 +14,16 @@ constexpr uint8_t kCompleted = 0x01;
 constexpr uint16_t kSelCapacity = 512;  // entries
 
 // The erasure ends: the log is empty.
-void finishErasure(SelState& sel) {
+void finishErasure(SelState& sel)
+{
     sel.entries.clear();
     sel.erasure.reset();
     ++sel.erasures;
 }
 
 // Get SEL Info: version, entries, free space, two time stamps, operations.
-Reply selInfo(Context& ctx, const Request&) {
+Reply selInfo(Context& ctx, const Request&)
+{
     const SelState& sel = ctx.module.ext<SelState>();
     std::vector<uint8_t> data{0x51};
     putLe16(data, static_cast<uint16_t>(sel.entries.size()));
@@ -33,7 +35,8 @@ Reply selInfo(Context& ctx, const Request&) {
 
 // Each reservation cancels the one before it; another SEL user may reserve
 // right after (interleavedReservations).
-Reply reserve(Context& ctx, const Request&) {
+Reply reserve(Context& ctx, const Request&)
+{
     SelState& sel = ctx.module.ext<SelState>();
     std::vector<uint8_t> data;
     putLe16(data, *sel.reservation.take(ctx.nowMs));
@@ -47,17 +50,23 @@ Reply reserve(Context& ctx, const Request&) {
 // Clear SEL: reservation ID, 'C', 'L', 'R', action (0xAA start the erasure,
 // 0x00 its status). Answers the erasure progress: 0x00 in progress, 0x01
 // completed.
-Reply clear(Context& ctx, const Request& request) {
+Reply clear(Context& ctx, const Request& request)
+{
     SelState& sel = ctx.module.ext<SelState>();
     const std::span<const uint8_t> d = request.data;
-    if (!sel.reservation.holds(le16(d, 0), ctx.nowMs)) return Reply::error(cc::kReservationCancelled);
-    if (d[2] != 'C' || d[3] != 'L' || d[4] != 'R') return Reply::error(cc::kInvalidField);
+    if (!sel.reservation.holds(le16(d, 0), ctx.nowMs))
+        return Reply::error(cc::kReservationCancelled);
+    if (d[2] != 'C' || d[3] != 'L' || d[4] != 'R')
+        return Reply::error(cc::kInvalidField);
     if (d[5] == kActionInitiate) {
         sel.erasure = ctx.options.selErasePolls;
-        if (*sel.erasure == 0) finishErasure(sel);
+        if (*sel.erasure == 0)
+            finishErasure(sel);
     } else if (d[5] == kActionStatus) {
-        if (sel.erasure && *sel.erasure == 0) finishErasure(sel);
-        else if (sel.erasure && *sel.erasure > 0) --*sel.erasure;
+        if (sel.erasure && *sel.erasure == 0)
+            finishErasure(sel);
+        else if (sel.erasure && *sel.erasure > 0)
+            --*sel.erasure;
     } else {
         return Reply::error(cc::kInvalidField);
     }
@@ -66,7 +75,8 @@ Reply clear(Context& ctx, const Request& request) {
 
 }  // namespace
 
-SelState::SelState() {
+SelState::SelState()
+{
     // A few entries from the last start, so that an erasure shows.
     for (uint8_t id = 1; id <= 3; ++id) {
         Entry entry{};
@@ -76,7 +86,8 @@ SelState::SelState() {
     }
 }
 
-void registerSelCommands(CommandTables& tables, const Profile&) {
+void registerSelCommands(CommandTables& tables, const Profile&)
+{
     tables.bmc.add(kStorage, 0x40, exactly(0), selInfo);
     tables.bmc.add(kStorage, 0x42, exactly(0), reserve);
     tables.bmc.add(kStorage, 0x47, exactly(6), clear);

@@ -29,8 +29,10 @@ constexpr size_t kMaxDocument = 64 * 1024;
 constexpr size_t kMaxTransfers = 32;
 
 // Drops transfers nobody has touched for the time-out (a client that died).
-void expire(Context& ctx) {
-    if (ctx.options.transferTimeoutMs == 0) return;
+void expire(Context& ctx)
+{
+    if (ctx.options.transferTimeoutMs == 0)
+        return;
     auto& transfers = ctx.module.transfers;
     transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
                                    [&](const Transfer& t) {
@@ -40,7 +42,8 @@ void expire(Context& ctx) {
                     transfers.end());
 }
 
-Transfer* find(Context& ctx, uint8_t handle, bool write) {
+Transfer* find(Context& ctx, uint8_t handle, bool write)
+{
     for (Transfer& t : ctx.module.transfers) {
         if (t.handle == handle && t.write == write) {
             t.touchedMs = ctx.nowMs;
@@ -50,7 +53,8 @@ Transfer* find(Context& ctx, uint8_t handle, bool write) {
     return nullptr;
 }
 
-void close(Context& ctx, uint8_t handle) {
+void close(Context& ctx, uint8_t handle)
+{
     auto& transfers = ctx.module.transfers;
     transfers.erase(std::remove_if(transfers.begin(), transfers.end(),
                                    [&](const Transfer& t) { return t.handle == handle; }),
@@ -58,7 +62,8 @@ void close(Context& ctx, uint8_t handle) {
 }
 
 // The polls still to answer "busy", with a delay fault applied once.
-bool stillBusy(Context& ctx, Transfer& t) {
+bool stillBusy(Context& ctx, Transfer& t)
+{
     if (ctx.fault && ctx.fault->action == Fault::Action::DelayPolls && !t.delayed) {
         t.delayed = true;
         t.pollsLeft += std::max(0, ctx.fault->delayPolls);
@@ -70,25 +75,30 @@ bool stillBusy(Context& ctx, Transfer& t) {
     return false;
 }
 
-bool failFault(Context& ctx) {
+bool failFault(Context& ctx)
+{
     return ctx.fault && ctx.fault->action == Fault::Action::FailState;
 }
 
-Reply start(Context& ctx, const Request& request, bool write) {
+Reply start(Context& ctx, const Request& request, bool write)
+{
     const uint8_t section = request.data[1];
     ModuleState& m = ctx.module;
-    if (!m.documents.count(section)) return Reply::error(cc::kInvalidField);
+    if (!m.documents.count(section))
+        return Reply::error(cc::kInvalidField);
     expire(ctx);
     for (const Transfer& t : m.transfers) {
         // An ended write only waits for its completion poll.
-        if (t.section == section && !t.ended) return Reply::error(cc::kBusy);
+        if (t.section == section && !t.ended)
+            return Reply::error(cc::kBusy);
     }
     if (m.transfers.size() >= kMaxTransfers) {
         // Ended writes hold no section any more; forget them first.
-        m.transfers.erase(std::remove_if(m.transfers.begin(), m.transfers.end(),
-                                         [](const Transfer& t) { return t.ended; }),
-                          m.transfers.end());
-        if (m.transfers.size() >= kMaxTransfers) return Reply::error(cc::kBusy);
+        m.transfers.erase(
+            std::remove_if(m.transfers.begin(), m.transfers.end(), [](const Transfer& t) { return t.ended; }),
+            m.transfers.end());
+        if (m.transfers.size() >= kMaxTransfers)
+            return Reply::error(cc::kBusy);
     }
     uint8_t handle = m.nextHandle;
     while (std::any_of(m.transfers.begin(), m.transfers.end(),
@@ -114,37 +124,47 @@ Reply start(Context& ctx, const Request& request, bool write) {
 }
 
 // The transfer a request names in its byte after the phase; refreshed.
-Transfer* named(Context& ctx, const Request& request, bool write) {
+Transfer* named(Context& ctx, const Request& request, bool write)
+{
     return find(ctx, request.data[1], write);
 }
 
-Reply unknownPhase(Context&, const Request&) {
+Reply unknownPhase(Context&, const Request&)
+{
     return Reply::error(cc::kInvalidField);
 }
 
-Reply startRead(Context& ctx, const Request& request) {
+Reply startRead(Context& ctx, const Request& request)
+{
     return start(ctx, request, false);
 }
 
-Reply prepare(Context& ctx, const Request& request) {
+Reply prepare(Context& ctx, const Request& request)
+{
     Transfer* t = named(ctx, request, false);
-    if (t == nullptr) return Reply::error(cc::kInvalidField);
+    if (t == nullptr)
+        return Reply::error(cc::kInvalidField);
     if (t->failed || failFault(ctx)) {
         t->failed = true;
         return Reply::ok({kStateFailed});
     }
-    if (!t->ready && stillBusy(ctx, *t)) return Reply::ok({kStateBusy});
+    if (!t->ready && stillBusy(ctx, *t))
+        return Reply::ok({kStateBusy});
     t->ready = true;
     return Reply::ok({kStateDone});
 }
 
-Reply readChunk(Context& ctx, const Request& request) {
+Reply readChunk(Context& ctx, const Request& request)
+{
     Transfer* t = named(ctx, request, false);
-    if (t == nullptr) return Reply::error(cc::kInvalidField);
-    if (!t->ready) return Reply::error(cc::kNotInPresentState);
+    if (t == nullptr)
+        return Reply::error(cc::kInvalidField);
+    if (!t->ready)
+        return Reply::error(cc::kNotInPresentState);
     const uint32_t offset = le32(request.data, 2);
     const uint8_t size = request.data[6];
-    if (size == 0 || size > kChunk) return Reply::error(cc::kInvalidField);
+    if (size == 0 || size > kChunk)
+        return Reply::error(cc::kInvalidField);
     std::vector<uint8_t> data(1 + size, 0);
     for (size_t i = 0; i < size && offset + i < t->text.size(); ++i)
         data[1 + i] = static_cast<uint8_t>(t->text[offset + i]);
@@ -152,9 +172,11 @@ Reply readChunk(Context& ctx, const Request& request) {
     return Reply::ok(std::move(data));
 }
 
-Reply endRead(Context& ctx, const Request& request) {
+Reply endRead(Context& ctx, const Request& request)
+{
     Transfer* t = named(ctx, request, false);
-    if (t == nullptr) return Reply::error(cc::kInvalidField);
+    if (t == nullptr)
+        return Reply::error(cc::kInvalidField);
     close(ctx, t->handle);
     return Reply::ok();
 }
@@ -163,48 +185,62 @@ Reply endRead(Context& ctx, const Request& request) {
 // JSON is ever stored: a document that is no JSON object, holds a number
 // the BMC cannot keep, or cannot be merged into what is stored (a stored
 // document that is no longer strict JSON) leaves the stored one unchanged.
-uint8_t apply(Context& ctx, const Transfer& t) {
+uint8_t apply(Context& ctx, const Transfer& t)
+{
     json_object* written = json::parse(t.text);
     std::optional<std::string> merged;
     if (written != nullptr && json_object_is_type(written, json_type_object))
         merged = json::merge(ctx.module.documents[t.section], t.text, written);
     json_object_put(written);
-    if (!merged) return kStateFailed;
+    if (!merged)
+        return kStateFailed;
     ctx.module.documents[t.section] = std::move(*merged);
     ctx.module.changedSections.insert(t.section);
     return kStateDone;
 }
 
-Reply startWrite(Context& ctx, const Request& request) {
+Reply startWrite(Context& ctx, const Request& request)
+{
     return start(ctx, request, true);
 }
 
-Reply writeChunk(Context& ctx, const Request& request) {
+Reply writeChunk(Context& ctx, const Request& request)
+{
     Transfer* t = named(ctx, request, true);
-    if (t == nullptr) return Reply::error(cc::kInvalidField);
-    if (t->ended) return Reply::error(cc::kNotInPresentState);
+    if (t == nullptr)
+        return Reply::error(cc::kInvalidField);
+    if (t->ended)
+        return Reply::error(cc::kNotInPresentState);
     const uint32_t offset = le32(request.data, 2);
     std::span<const uint8_t> chunk = request.data.subspan(6);
     // Chunks come in order; one may be sent again, none may leave a gap.
-    if (offset > t->text.size() || offset + chunk.size() > kMaxDocument) return Reply::error(cc::kInvalidField);
-    if (t->text.size() < offset + chunk.size()) t->text.resize(offset + chunk.size());
+    if (offset > t->text.size() || offset + chunk.size() > kMaxDocument)
+        return Reply::error(cc::kInvalidField);
+    if (t->text.size() < offset + chunk.size())
+        t->text.resize(offset + chunk.size());
     std::copy(chunk.begin(), chunk.end(), t->text.begin() + offset);
     return Reply::ok();
 }
 
 // The end of a write: the BMC starts applying.
-Reply endWrite(Context& ctx, const Request& request) {
+Reply endWrite(Context& ctx, const Request& request)
+{
     Transfer* t = named(ctx, request, true);
-    if (t == nullptr) return Reply::error(cc::kInvalidField);
-    if (t->ended) return Reply::error(cc::kNotInPresentState);
+    if (t == nullptr)
+        return Reply::error(cc::kInvalidField);
+    if (t->ended)
+        return Reply::error(cc::kNotInPresentState);
     t->ended = true;
     return Reply::ok();
 }
 
-Reply completionPoll(Context& ctx, const Request& request) {
+Reply completionPoll(Context& ctx, const Request& request)
+{
     Transfer* t = named(ctx, request, true);
-    if (t == nullptr) return Reply::error(cc::kInvalidField);
-    if (!t->ended) return Reply::error(cc::kNotInPresentState);
+    if (t == nullptr)
+        return Reply::error(cc::kInvalidField);
+    if (!t->ended)
+        return Reply::error(cc::kNotInPresentState);
     if (!t->finalState) {
         if (failFault(ctx)) {
             t->finalState = kStateFailed;
@@ -223,7 +259,8 @@ Reply completionPoll(Context& ctx, const Request& request) {
 // Each phase (the first data byte) is registered with its length: the phase
 // and the section or handle, then for a read the offset (4 bytes) and the
 // chunk size, for a write the offset and a chunk of at most 16 bytes.
-void registerTransferCommands(CommandTables& tables, const Profile&) {
+void registerTransferCommands(CommandTables& tables, const Profile&)
+{
     CommandTable& bmc = tables.bmc;
     bmc.add(kOem, kReadCommand, atLeast(1), unknownPhase);
     bmc.addSelector(kOem, kReadCommand, 0, exactly(2), startRead);

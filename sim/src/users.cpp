@@ -1,7 +1,6 @@
 // IPMI user commands (netfn 0x06) on the simulated BMC's user table.
 #include "users.h"
 
-
 namespace sim {
 
 namespace {
@@ -12,16 +11,22 @@ constexpr uint8_t kCmdSetUserPassword = 0x47;
 constexpr uint8_t kCmdSetUserPayloadAccess = 0x4C;
 
 // The text of a zero-padded field.
-std::string fieldText(std::span<const uint8_t> bytes) {
+std::string fieldText(std::span<const uint8_t> bytes)
+{
     size_t length = 0;
-    while (length < bytes.size() && bytes[length] != 0) ++length;
+    while (length < bytes.size() && bytes[length] != 0)
+        ++length;
     return std::string(reinterpret_cast<const char*>(bytes.data()), length);
 }
 
-bool validUser(uint8_t id) { return id >= 1 && id <= UserTable::kMaxUsers; }
+bool validUser(uint8_t id)
+{
+    return id >= 1 && id <= UserTable::kMaxUsers;
+}
 }  // namespace
 
-UserTable::UserTable() {
+UserTable::UserTable()
+{
     // User 1 is the anonymous (null) user, enabled out of the box; user 2 the
     // default administrator.
     users[1].enabled = true;
@@ -31,7 +36,8 @@ UserTable::UserTable() {
     users[2].privilegeLimit = 0x04;
 }
 
-void registerUserCommands(CommandTables& tables, const Profile&) {
+void registerUserCommands(CommandTables& tables, const Profile&)
+{
     // Channel and flags, user ID, privilege limit, optional session limit.
     tables.bmc.add(kNetFnApp, kCmdSetUserAccess, between(3, 4), [](Context& ctx, const Request& request) {
         const uint8_t id = request.data[1] & 0x3F;

@@ -22,7 +22,7 @@ struct SimUser {
 };
 
 struct UserTable {
-    static constexpr uint8_t kMaxUsers = 15;  // user IDs 1..15
+    static constexpr uint8_t kMaxUsers = 15;     // user IDs 1..15
     std::array<SimUser, kMaxUsers + 1> users{};  // index = user ID; 0 unused
 
     UserTable();

@@ -10,7 +10,10 @@ namespace verscope {
 namespace {
 
 // The log file; empty while the log is off.
-std::string& logPath() { return verscopeState().accessLogPath; }
+std::string& logPath()
+{
+    return verscopeState().accessLogPath;
+}
 
 // Reads the settings when the library is loaded.
 const bool g_loaded = [] {
@@ -18,7 +21,7 @@ const bool g_loaded = [] {
     return true;
 }();
 
-} // namespace
+}  // namespace
 
 void reloadAccessLog()
 {
@@ -45,4 +48,4 @@ void accessLog(const char* format, ...)
     va_end(args);
 }
 
-} // namespace verscope
+}  // namespace verscope

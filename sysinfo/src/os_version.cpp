@@ -7,8 +7,8 @@
 #include <cstring>
 #include <string>
 
-#include "host/system_info.h"
 #include "host/boundary.h"
+#include "host/system_info.h"
 #include "verscope/verscope.h"
 #include "verscope_internal.h"
 
@@ -24,11 +24,16 @@ constexpr unsigned long kQueryFailed = 0x80004005UL;
 const char* productTypeErrorLine(int code)
 {
     switch (code) {
-    case -10: return "[ERROR] CoCreateInstance() : %lx";
-    case -11: return "[ERROR] ConnectServer() : %lx";
-    case -12: return "[ERROR] GetObject() : %lx";
-    case -13: return "[ERROR] ExecQuery() : %lx";
-    default: return "[ERROR] GetProductType() : %lx";
+    case -10:
+        return "[ERROR] CoCreateInstance() : %lx";
+    case -11:
+        return "[ERROR] ConnectServer() : %lx";
+    case -12:
+        return "[ERROR] GetObject() : %lx";
+    case -13:
+        return "[ERROR] ExecQuery() : %lx";
+    default:
+        return "[ERROR] GetProductType() : %lx";
     }
 }
 
@@ -47,7 +52,7 @@ void logOtherRow(const OsVersionInfo& info, int productType)
               static_cast<int>(info.minor), productType);
 }
 
-} // namespace
+}  // namespace
 
 void setOsVersionSource(OsVersionSource* source)
 {
@@ -85,7 +90,7 @@ std::string windowsOsName(const OsVersionInfo& info, OsVersionSource& source)
     return workstation ? "Windows" : "Windows Server";
 }
 
-} // namespace verscope
+}  // namespace verscope
 
 using namespace verscope;
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "host/system_info.h"
 #include "host/boundary.h"
+#include "host/system_info.h"
 #include "portico/portico.h"
 #include "verscope/verscope.h"
 #include "verscope_internal.h"
@@ -24,7 +24,10 @@ namespace {
 // its own (a missing or unreadable DMI field).
 constexpr unsigned long kQueryFailed = 0x80004005UL;
 
-SmbiosQuery& smbiosQueryHook() { return verscopeState().smbiosQuery; }
+SmbiosQuery& smbiosQueryHook()
+{
+    return verscopeState().smbiosQuery;
+}
 
 int runSmbiosQuery(std::span<const uint8_t> in, std::span<uint8_t> out, uint32_t& returned)
 {
@@ -62,7 +65,7 @@ void copyTerminated(char* buffer, uint32_t capacity, std::string_view text)
     buffer[length] = '\0';
 }
 
-} // namespace
+}  // namespace
 
 void setSmbiosQuery(SmbiosQuery query)
 {
@@ -94,7 +97,7 @@ int queryProperty(Property property, char* buffer, uint32_t capacity)
     return 0;
 }
 
-} // namespace verscope
+}  // namespace verscope
 
 using namespace verscope;
 

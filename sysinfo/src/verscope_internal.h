@@ -55,8 +55,8 @@ constexpr size_t kSmbiosBiosVersionOffset = 84;
 
 // One SMBIOS query: in and out records, returned length; the transport's
 // result (0 success).
-using SmbiosQuery = std::function<int(std::span<const uint8_t> in, std::span<uint8_t> out,
-                                      uint32_t& returned)>;
+using SmbiosQuery =
+    std::function<int(std::span<const uint8_t> in, std::span<uint8_t> out, uint32_t& returned)>;
 // Installs a query for tests; an empty function returns to the transport.
 void setSmbiosQuery(SmbiosQuery query);
 
@@ -96,4 +96,4 @@ VerscopeState& verscopeState();
 // Forgets the seams and reads the access log settings again (tests).
 void resetVerscopeState();
 
-} // namespace verscope
+}  // namespace verscope

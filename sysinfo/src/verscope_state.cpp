@@ -15,4 +15,4 @@ void resetVerscopeState()
     reloadAccessLog();
 }
 
-} // namespace verscope
+}  // namespace verscope

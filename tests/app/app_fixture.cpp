@@ -10,10 +10,10 @@
 #include "resources/texts.h"
 #include "startup/app_state.h"
 #include "startup/core_jobs.h"
+#include "startup/dialog_registry.h"
 #include "startup/program_log.h"
 #include "startup/qlx_agent_app.h"
 #include "startup/single_instance.h"
-#include "startup/dialog_registry.h"
 
 int MessageRecorder::present(const MessageRequest& request)
 {
@@ -126,8 +126,8 @@ void AppEnvironment::deviceId(uint8_t id)
         [id](uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
             response = {request[0], request[1], 0xC1};
             if (request.size() >= 2 && request[0] == 0x18 && request[1] == 0x01) {
-                response = {request[0], request[1], 0x00, id, 0x81, 0x01, 0x00, 0x02,
-                            0xBF, 0x00, 0x00, 0x00, 0x00, 0x00};
+                response = {request[0], request[1], 0x00, id,   0x81, 0x01, 0x00,
+                            0x02,       0xBF,       0x00, 0x00, 0x00, 0x00, 0x00};
             }
             return true;
         });

@@ -63,9 +63,9 @@ public:
     void deviceId(uint8_t id);
 
     sim::Bmc& bmc() { return *bmc_; }
-    std::string stage() const;          // the installation folder ("PathName")
+    std::string stage() const;  // the installation folder ("PathName")
     std::string registryPath() const;
-    std::string logText() const;        // logs/Corvane.txt
+    std::string logText() const;                // logs/Corvane.txt
     bool logHas(const QString& message) const;  // a line ending in " : message"
     // Writes a registry store with the system's key and "PathName" (or none).
     void writeRegistry(bool withPathName = true);
@@ -88,5 +88,5 @@ private:
 class QObject;
 using TestFactory = std::function<QObject*()>;
 int registerTestClass(const char* name, TestFactory factory);
-#define REGISTER_APP_TEST(Class) \
+#define REGISTER_APP_TEST(Class)                                                                             \
     static const int registered_##Class = registerTestClass(#Class, [] { return new Class; })

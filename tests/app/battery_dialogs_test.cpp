@@ -31,7 +31,8 @@ sim::Bmc& batteryBmc(AppEnvironment& env, const std::string& profile = "standard
 
 void withBattery(sim::Bmc& bmc, const std::function<void(sim::BatteryState&)>& change)
 {
-    bmc.withModuleState(sim::Module::Default, [&](sim::ModuleState& state) { change(state.ext<sim::BatteryState>()); });
+    bmc.withModuleState(sim::Module::Default,
+                        [&](sim::ModuleState& state) { change(state.ext<sim::BatteryState>()); });
 }
 
 sim::BatteryState battery(sim::Bmc& bmc)
@@ -52,11 +53,11 @@ QString controllerText(const Controller& dialog, Controller::Row row)
 }
 
 const QString kAccessFailed = QStringLiteral("Failed to access Battery Information.");
-const QString kNotDisplayed = QStringLiteral(
-    "For the following reasons, Battery Configuration can not be displayed.\r\n - The battery is unimplemented.\r\n"
-    " - There is no response from the battery.");
+const QString kNotDisplayed = QStringLiteral("For the following reasons, Battery Configuration can not be "
+                                             "displayed.\r\n - The battery is unimplemented.\r\n"
+                                             " - There is no response from the battery.");
 
-} // namespace
+}  // namespace
 
 class BatteryDialogsTest : public QObject {
     Q_OBJECT
@@ -90,7 +91,7 @@ void BatteryDialogsTest::menusOpenTheirDialogs()
     info.button(CBatteryInfoMenuDlg::IDC_PACK)->click();
     info.button(CBatteryInfoMenuDlg::IDC_CONTROLLER)->click();
     QCOMPARE(env.modals.shown, (std::vector<std::string>{"CBatteryInfoMenuDlg", "CBatteryConfigDlg",
-                                                        "CBatteryPackInfoDlg", "CBatteryControllerDlg"}));
+                                                         "CBatteryPackInfoDlg", "CBatteryControllerDlg"}));
     QVERIFY2(env.messages.shown.empty(), qPrintable(env.messages.texts().join(" | ")));
     menu.button(CBatteryMenuDlg::IDC_RETURN)->click();
     QVERIFY(menu.ended());
@@ -140,10 +141,18 @@ void BatteryDialogsTest::packStates_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("charge");
     QTest::addColumn<QString>("replacement");
-    QTest::newRow("warning, discharging") << true << 0x40 << 0x80 << "Warning" << "Discharging(80%)" << "No Need";
-    QTest::newRow("error, needs replacing") << true << 0x80 << 0x02 << "Error" << "Charging" << "Need";
-    QTest::newRow("no charge state") << true << 0x00 << 0x00 << "Normal" << "Unknown" << "No Need";
-    QTest::newRow("not mounted") << false << 0x00 << 0x01 << "Not Mounted" << "" << "";
+    QTest::newRow("warning, discharging") << true << 0x40 << 0x80 << "Warning"
+                                          << "Discharging(80%)"
+                                          << "No Need";
+    QTest::newRow("error, needs replacing") << true << 0x80 << 0x02 << "Error"
+                                            << "Charging"
+                                            << "Need";
+    QTest::newRow("no charge state") << true << 0x00 << 0x00 << "Normal"
+                                     << "Unknown"
+                                     << "No Need";
+    QTest::newRow("not mounted") << false << 0x00 << 0x01 << "Not Mounted"
+                                 << ""
+                                 << "";
 }
 
 void BatteryDialogsTest::packStates()
@@ -260,7 +269,8 @@ void BatteryDialogsTest::configurationChangedAndReadBack()
         QVERIFY(dialog.item<QWidget>(Config::IDC_SHUTDOWN_DELAY)->isEnabled());
         QVERIFY(!dialog.item<QWidget>(Config::IDC_BOOT_TIMEOUT)->isEnabled());
 
-        dialog.item<QLineEdit>(Config::IDC_SHUTDOWN_DELAY)->setText(QStringLiteral("0"));  // the least is accepted
+        dialog.item<QLineEdit>(Config::IDC_SHUTDOWN_DELAY)
+            ->setText(QStringLiteral("0"));  // the least is accepted
         dialog.item<QLineEdit>(Config::IDC_BATTERY_OFF_DELAY)->setText(QStringLiteral("3600"));
         dialog.item<QAbstractButton>(Config::IDC_BOOT_ENABLE)->click();
         QVERIFY(dialog.item<QWidget>(Config::IDC_BOOT_TIMEOUT)->isEnabled());
@@ -292,23 +302,35 @@ void BatteryDialogsTest::configurationChecks_data()
     QTest::addColumn<QString>("bootTimeout");
     QTest::addColumn<QString>("message");  // empty: written
     QTest::addColumn<QByteArray>("written");
-    const QString delay = QStringLiteral("Shutdown delay time must be specified with half-size digit(0-255).");
-    const QString off = QStringLiteral("Battery turn off delay time must be specified with half-size digit(0-3600).");
-    const QString timeout = QStringLiteral("Boot timeout after DC-ON must be specified with half-size digit(0-3600).");
-    QTest::newRow("delay 256") << true << "256" << "300" << false << "600" << delay << QByteArray();
-    QTest::newRow("delay empty") << true << "" << "300" << false << "600" << delay << QByteArray();
-    QTest::newRow("delay not digits") << true << "1a" << "300" << false << "600" << delay << QByteArray();
-    QTest::newRow("delay signed") << true << "+5" << "300" << false << "600" << delay << QByteArray();
-    QTest::newRow("battery off 3601") << true << "30" << "3601" << false << "600" << off << QByteArray();
-    QTest::newRow("boot timeout 3601") << true << "30" << "300" << true << "3601" << timeout << QByteArray();
-    QTest::newRow("delay 255") << true << "255" << "300" << false << "600" << QString()
+    const QString delay =
+        QStringLiteral("Shutdown delay time must be specified with half-size digit(0-255).");
+    const QString off =
+        QStringLiteral("Battery turn off delay time must be specified with half-size digit(0-3600).");
+    const QString timeout =
+        QStringLiteral("Boot timeout after DC-ON must be specified with half-size digit(0-3600).");
+    QTest::newRow("delay 256") << true << "256"
+                               << "300" << false << "600" << delay << QByteArray();
+    QTest::newRow("delay empty") << true << ""
+                                 << "300" << false << "600" << delay << QByteArray();
+    QTest::newRow("delay not digits") << true << "1a"
+                                      << "300" << false << "600" << delay << QByteArray();
+    QTest::newRow("delay signed") << true << "+5"
+                                  << "300" << false << "600" << delay << QByteArray();
+    QTest::newRow("battery off 3601") << true << "30"
+                                      << "3601" << false << "600" << off << QByteArray();
+    QTest::newRow("boot timeout 3601") << true << "30"
+                                       << "300" << true << "3601" << timeout << QByteArray();
+    QTest::newRow("delay 255") << true << "255"
+                               << "300" << false << "600" << QString()
                                << QByteArray("\x01\xFF\x2C\x01\x00\x58\x02", 7);
     // Fields switched off are not checked; what they hold is written only
     // when it is a number within range, else the value read stays.
-    QTest::newRow("switched off, garbage kept out") << false << "abc" << "99999" << false << "x" << QString()
-                                                    << QByteArray("\x00\x1E\x2C\x01\x00\x58\x02", 7);
-    QTest::newRow("switched off, valid number taken") << false << "45" << "300" << false << "700" << QString()
-                                                      << QByteArray("\x00\x2D\x2C\x01\x00\xBC\x02", 7);
+    QTest::newRow("switched off, garbage kept out")
+        << false << "abc"
+        << "99999" << false << "x" << QString() << QByteArray("\x00\x1E\x2C\x01\x00\x58\x02", 7);
+    QTest::newRow("switched off, valid number taken")
+        << false << "45"
+        << "300" << false << "700" << QString() << QByteArray("\x00\x2D\x2C\x01\x00\xBC\x02", 7);
 }
 
 void BatteryDialogsTest::configurationChecks()
@@ -324,7 +346,8 @@ void BatteryDialogsTest::configurationChecks()
     sim::Bmc& bmc = batteryBmc(env);
     Config dialog;
     QVERIFY(dialog.initialise());
-    dialog.item<QAbstractButton>(shutdown ? Config::IDC_SHUTDOWN_ENABLE : Config::IDC_SHUTDOWN_DISABLE)->click();
+    dialog.item<QAbstractButton>(shutdown ? Config::IDC_SHUTDOWN_ENABLE : Config::IDC_SHUTDOWN_DISABLE)
+        ->click();
     dialog.item<QAbstractButton>(boot ? Config::IDC_BOOT_ENABLE : Config::IDC_BOOT_DISABLE)->click();
     dialog.item<QLineEdit>(Config::IDC_SHUTDOWN_DELAY)->setText(shutdownDelay);
     dialog.item<QLineEdit>(Config::IDC_BATTERY_OFF_DELAY)->setText(batteryOffDelay);
@@ -365,14 +388,16 @@ void BatteryDialogsTest::configurationCancelAndFailure()
     QCOMPARE(env.messages.texts(), (QStringList{"Apply Configuration?", "Apply Configuration?",
                                                 "Failed to apply Battery Information."}));
     QVERIFY(!dialog.ended());
-    QCOMPARE(QString::fromLatin1(dialog.config().shutdownDelay), QStringLiteral("30"));  // still what was read
+    QCOMPARE(QString::fromLatin1(dialog.config().shutdownDelay),
+             QStringLiteral("30"));  // still what was read
 }
 
 void BatteryDialogsTest::configurationDefaults()
 {
     AppEnvironment env;
     sim::Bmc& bmc = batteryBmc(env);
-    withBattery(bmc, [](sim::BatteryState& state) { state.config = {0x02, 5, 0x10, 0x00, 0x00, 0x20, 0x00}; });
+    withBattery(bmc,
+                [](sim::BatteryState& state) { state.config = {0x02, 5, 0x10, 0x00, 0x00, 0x20, 0x00}; });
     Config dialog;
     QVERIFY(dialog.initialise());
     QVERIFY(dialog.item<QAbstractButton>(Config::IDC_SHUTDOWN_DISABLE)->isChecked());

@@ -38,14 +38,16 @@ constexpr uint8_t kStandby = 10;
 
 void setByte(sim::Bmc& bmc, uint8_t block, uint8_t offset, uint8_t value)
 {
-    bmc.withModuleState(sim::Module::Default,
-                        [&](sim::ModuleState& state) { state.ext<sim::BiosArea>().blocks[block][offset] = value; });
+    bmc.withModuleState(sim::Module::Default, [&](sim::ModuleState& state) {
+        state.ext<sim::BiosArea>().blocks[block][offset] = value;
+    });
 }
 
 sim::BiosArea area(sim::Bmc& bmc)
 {
     sim::BiosArea copy;
-    bmc.withModuleState(sim::Module::Default, [&](sim::ModuleState& state) { copy = state.ext<sim::BiosArea>(); });
+    bmc.withModuleState(sim::Module::Default,
+                        [&](sim::ModuleState& state) { copy = state.ext<sim::BiosArea>(); });
     return copy;
 }
 
@@ -103,7 +105,8 @@ void settle()
 class RefusingEndpoint {
 public:
     RefusingEndpoint(sim::Bmc& bmc, std::function<bool(std::span<const uint8_t>)> refused)
-        : endpoint_([&bmc, refused](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        : endpoint_([&bmc, refused](uint32_t code, std::span<const uint8_t> request,
+                                    std::vector<uint8_t>& response) {
               if (refused(request)) {
                   response = {request[0], request[1], 0xCC};
                   return true;
@@ -128,7 +131,7 @@ QString current(const CBiosPage& page, Page::Setting setting)
     return page.item<QLabel>(Page::currentId(setting))->text();
 }
 
-} // namespace
+}  // namespace
 
 class BiosSheetTest : public QObject {
     Q_OBJECT
@@ -181,11 +184,12 @@ void BiosSheetTest::showsBothColumns()
 
     // Choices: block 1.
     const std::pair<Page::Setting, int> next[] = {
-        {Page::PostErrorPause, 0}, {Page::MemoryError, 0}, {Page::CliSetup, 1},   {Page::StandbyPowerSave, 1},
-        {Page::SerialPortA, 0},    {Page::SerialABase, 0}, {Page::SerialAIrq, 0}, {Page::SerialPortB, 0},
-        {Page::SerialBBase, 1},    {Page::SerialBIrq, 1},  {Page::RedirectionPort, 0}, {Page::TerminalType, 2},
-        {Page::BaudRate, 3},       {Page::DataBits, 0},    {Page::StopBits, 1},   {Page::Parity, 2},
-        {Page::FlowControl, 0},    {Page::ContinueAfterPost, 1},
+        {Page::PostErrorPause, 0},   {Page::MemoryError, 0},     {Page::CliSetup, 1},
+        {Page::StandbyPowerSave, 1}, {Page::SerialPortA, 0},     {Page::SerialABase, 0},
+        {Page::SerialAIrq, 0},       {Page::SerialPortB, 0},     {Page::SerialBBase, 1},
+        {Page::SerialBIrq, 1},       {Page::RedirectionPort, 0}, {Page::TerminalType, 2},
+        {Page::BaudRate, 3},         {Page::DataBits, 0},        {Page::StopBits, 1},
+        {Page::Parity, 2},           {Page::FlowControl, 0},     {Page::ContinueAfterPost, 1},
     };
     for (const auto& [setting, index] : next) {
         QVERIFY2(page.chosenIndex(setting) == index, qPrintable(QString::number(setting)));
@@ -226,7 +230,7 @@ void BiosSheetTest::withoutStandbyPowerSaving()
 
 void BiosSheetTest::applyChecks_data()
 {
-    QTest::addColumn<int>("portA");      // 0 Enable, 1 Disable
+    QTest::addColumn<int>("portA");  // 0 Enable, 1 Disable
     QTest::addColumn<int>("baseA");
     QTest::addColumn<int>("irqA");
     QTest::addColumn<int>("portB");
@@ -234,8 +238,10 @@ void BiosSheetTest::applyChecks_data()
     QTest::addColumn<int>("irqB");
     QTest::addColumn<int>("redirection");  // 0 Disabled, 1 A, 2 B
     QTest::addColumn<QString>("message");
-    const QString sameBase = QStringLiteral("Serial A Base I/O and Serial B Base I/O can not be set the same value.");
-    const QString sameIrq = QStringLiteral("Serial A Interrupt and Serial B Interrupt can not be set the same value.");
+    const QString sameBase =
+        QStringLiteral("Serial A Base I/O and Serial B Base I/O can not be set the same value.");
+    const QString sameIrq =
+        QStringLiteral("Serial A Interrupt and Serial B Interrupt can not be set the same value.");
     const QString disabledPort = QStringLiteral("Disabled serial port is set to BIOS redirection port.");
     const QString confirm = QStringLiteral("Apply Configuration?");
     QTest::newRow("both on 3F8h") << 0 << 0 << 0 << 0 << 0 << 1 << 0 << sameBase;
@@ -275,8 +281,8 @@ void BiosSheetTest::applyChecks()
     sheet.button(CBiosTabPage::IDC_APPLY)->click();
     settle();
     QCOMPARE(env.messages.texts(), QStringList{message});
-    QCOMPARE(env.messages.shown[0].icon, message == QStringLiteral("Apply Configuration?") ? MsgIcon::Question
-                                                                                          : MsgIcon::Warning);
+    QCOMPARE(env.messages.shown[0].icon,
+             message == QStringLiteral("Apply Configuration?") ? MsgIcon::Question : MsgIcon::Warning);
     QVERIFY(!sheet.ended());
     QVERIFY(bmc.exchanges().empty());  // not even the lock was asked for
 }
@@ -294,8 +300,8 @@ void BiosSheetTest::valueChangedAndReadBack()
         page.setChosenIndex(Page::SerialABase, 3);       // 2E8h
         page.setChosenIndex(Page::SerialAIrq, 0);
         page.setChosenIndex(Page::SerialBIrq, 1);
-        page.setChosenIndex(Page::RedirectionPort, 2);   // Serial Port B
-        page.setChosenIndex(Page::BaudRate, 2);          // 57600
+        page.setChosenIndex(Page::RedirectionPort, 2);  // Serial Port B
+        page.setChosenIndex(Page::BaudRate, 2);         // 57600
         page.setChosenIndex(Page::FlowControl, 1);
         sheet.button(CBiosTabPage::IDC_APPLY)->click();
         QVERIFY(sheet.applying());
@@ -307,14 +313,14 @@ void BiosSheetTest::valueChangedAndReadBack()
         QVERIFY(env.logHas(QStringLiteral("apply_biosSettings 0")));
     }
     const sim::BiosArea written = area(bmc);
-    QCOMPARE(written.blocks[1][kSerialA], uint8_t(0x0F));   // enabled, 2E8h, IRQ 3
-    QCOMPARE(written.blocks[1][kSerialB], uint8_t(0x17));   // unchanged
-    QCOMPARE(written.blocks[1][kConsole1] & 0x73, 0x62);    // port B, 57600
-    QCOMPARE(written.blocks[1][kConsole3] & 0x01, 0x01);    // RTS/CTS
-    QCOMPARE(written.blocks[1][kPostEnd], uint8_t(0x03));   // pause, boot, no CLI
+    QCOMPARE(written.blocks[1][kSerialA], uint8_t(0x0F));  // enabled, 2E8h, IRQ 3
+    QCOMPARE(written.blocks[1][kSerialB], uint8_t(0x17));  // unchanged
+    QCOMPARE(written.blocks[1][kConsole1] & 0x73, 0x62);   // port B, 57600
+    QCOMPARE(written.blocks[1][kConsole3] & 0x01, 0x01);   // RTS/CTS
+    QCOMPARE(written.blocks[1][kPostEnd], uint8_t(0x03));  // pause, boot, no CLI
     QCOMPARE(written.blocks[1][kStandby], uint8_t(0x01));
-    QCOMPARE(written.blocks[1][kFlags], uint8_t(0x03));     // released, changed
-    QCOMPARE(written.blocks[0][kSerialA], uint8_t(0x1B));   // the current block is never written
+    QCOMPARE(written.blocks[1][kFlags], uint8_t(0x03));    // released, changed
+    QCOMPARE(written.blocks[0][kSerialA], uint8_t(0x1B));  // the current block is never written
 
     // Read back by the next sheet.
     CBiosTabPage again(T(6055));
@@ -351,9 +357,8 @@ void BiosSheetTest::lockHeldByAnotherWriter()
     // The sheet stays and can be applied once the other writer is done.
     QVERIFY(!sheet.ended());
     QVERIFY(sheet.button(CBiosTabPage::IDC_APPLY)->isEnabled());
-    bmc.withModuleState(sim::Module::Default, [](sim::ModuleState& state) {
-        state.ext<sim::BiosArea>().blocks[1][kFlags] = 0x01;
-    });
+    bmc.withModuleState(sim::Module::Default,
+                        [](sim::ModuleState& state) { state.ext<sim::BiosArea>().blocks[1][kFlags] = 0x01; });
     sheet.button(CBiosTabPage::IDC_APPLY)->click();
     settle();
     QVERIFY(sheet.ended());
@@ -376,7 +381,8 @@ void BiosSheetTest::failedWriteReleasesTheLock()
         sheet.button(CBiosTabPage::IDC_APPLY)->click();
         settle();
     }
-    QCOMPARE(env.messages.texts(), (QStringList{"Apply Configuration?", "Failed to apply BIOS Configuration."}));
+    QCOMPARE(env.messages.texts(),
+             (QStringList{"Apply Configuration?", "Failed to apply BIOS Configuration."}));
     QVERIFY(!sheet.ended());
     const sim::BiosArea after = area(bmc);
     QVERIFY(!after.locked());
@@ -400,7 +406,8 @@ void BiosSheetTest::closedWhileWritingReleasesTheLock()
     std::promise<void> hold;
     std::shared_future<void> held = hold.get_future().share();
     QObject holder;
-    coreJobs().post(&holder, [held] { held.wait(); }, [] {});
+    coreJobs().post(
+        &holder, [held] { held.wait(); }, [] {});
     sheet->button(CBiosTabPage::IDC_APPLY)->click();
     QVERIFY(sheet->applying());
     // Cancel and Escape while the write is on its way do not end it ...

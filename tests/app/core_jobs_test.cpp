@@ -35,7 +35,7 @@ void deliverQueued()
     QCoreApplication::sendPostedEvents();
 }
 
-} // namespace
+}  // namespace
 
 class CoreJobsTest : public QObject {
     Q_OBJECT
@@ -65,11 +65,18 @@ void CoreJobsTest::jobsRunInTheOrderGiven()
     QObject receiver;
     for (int i = 0; i < 5; ++i) {
         coreJobs().post(
-            &receiver, [&trace, i] { trace.add("job" + std::to_string(i)); return i; },
+            &receiver,
+            [&trace, i] {
+                trace.add("job" + std::to_string(i));
+                return i;
+            },
             [&delivered](int result) { delivered << QString::number(result); });
     }
     // A call waits for those queued before it.
-    const int last = coreJobs().call([&trace] { trace.add("call"); return 42; });
+    const int last = coreJobs().call([&trace] {
+        trace.add("call");
+        return 42;
+    });
     QCOMPARE(last, 42);
     QCOMPARE(trace.events, (std::vector<std::string>{"job0", "job1", "job2", "job3", "job4", "call"}));
     deliverQueued();
@@ -91,7 +98,8 @@ void CoreJobsTest::oneJobAtATime()
                     const int now = ++running;
                     most = std::max(most.load(), now);
                     trace.add(std::string("start ") + name + std::to_string(i));
-                    for (int spin = 0; spin < 100; ++spin) std::this_thread::yield();
+                    for (int spin = 0; spin < 100; ++spin)
+                        std::this_thread::yield();
                     trace.add(std::string("end ") + name + std::to_string(i));
                     --running;
                 },
@@ -182,7 +190,13 @@ void CoreJobsTest::goneReceiverGetsNothing()
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     auto* receiver = new QObject;
-    coreJobs().post(receiver, [released] { released.wait(); return 1; }, [&delivered](int) { delivered = true; });
+    coreJobs().post(
+        receiver,
+        [released] {
+            released.wait();
+            return 1;
+        },
+        [&delivered](int) { delivered = true; });
     // The dialog closes while its job runs.
     delete receiver;
     release.set_value();
@@ -211,7 +225,8 @@ void CoreJobsTest::failingJobsAreLogged()
     // A posted job that throws: logged, nothing delivered, the worker goes on.
     QObject receiver;
     bool delivered = false;
-    coreJobs().post(&receiver, []() -> int { throw std::runtime_error("no memory"); }, [&](int) { delivered = true; });
+    coreJobs().post(
+        &receiver, []() -> int { throw std::runtime_error("no memory"); }, [&](int) { delivered = true; });
     QCOMPARE(coreJobs().call([] { return 2; }), 2);
     deliverQueued();
     QVERIFY(!delivered);
@@ -228,8 +243,10 @@ void CoreJobsTest::refreshTimerNeverPilesUp()
     std::shared_future<void> released = release.get_future().share();
     // A long job holds the worker while the timer ticks.
     QObject receiver;
-    coreJobs().post(&receiver, [released] { released.wait(); }, [] {});
-    timer->start(1000, [&refreshes] { return ++refreshes; }, [&shown](int n) { shown << n; });
+    coreJobs().post(
+        &receiver, [released] { released.wait(); }, [] {});
+    timer->start(
+        1000, [&refreshes] { return ++refreshes; }, [&shown](int n) { shown << n; });
     QVERIFY(timer->active());
     QVERIFY(timer->refreshNow());
     QVERIFY(!timer->refreshNow());  // the first tick's refresh is still queued
@@ -255,7 +272,8 @@ void CoreJobsTest::coreCallsRunOnTheWorker()
     sim::Bmc& bmc = env.simulate("standard");
     QObject receiver;
     int kind = 0;
-    coreJobs().post(&receiver, [] { return initializeCorvane(0); }, [&kind](int32_t result) { kind = result; });
+    coreJobs().post(
+        &receiver, [] { return initializeCorvane(0); }, [&kind](int32_t result) { kind = result; });
     coreJobs().waitForIdle();
     deliverQueued();
     QCOMPARE(kind, int(CORVANE_KIND_STANDARD));

@@ -19,15 +19,19 @@ struct Tasks {
     Tasks()
     {
         DialogRegistry& tasks = dialogRegistry();
-        tasks.registerTask(TaskDialog::ReadSettings, [this](QWidget*, const QString&) { opened << "readSettings"; });
-        tasks.registerTask(TaskDialog::SettingsSheet,
-                           [this](QWidget*, const QString& caption) { opened << "settingsSheet:" + caption; });
-        tasks.registerTask(TaskDialog::DyadBackup, [this](QWidget*, const QString&) { opened << "dyadBackup"; });
-        tasks.registerTask(TaskDialog::DyadRestore, [this](QWidget*, const QString&) { opened << "dyadRestore"; });
+        tasks.registerTask(TaskDialog::ReadSettings,
+                           [this](QWidget*, const QString&) { opened << "readSettings"; });
+        tasks.registerTask(TaskDialog::SettingsSheet, [this](QWidget*, const QString& caption) {
+            opened << "settingsSheet:" + caption;
+        });
+        tasks.registerTask(TaskDialog::DyadBackup,
+                           [this](QWidget*, const QString&) { opened << "dyadBackup"; });
+        tasks.registerTask(TaskDialog::DyadRestore,
+                           [this](QWidget*, const QString&) { opened << "dyadRestore"; });
     }
 };
 
-} // namespace
+}  // namespace
 
 class DyadMenuTest : public QObject {
     Q_OBJECT
@@ -60,9 +64,12 @@ void DyadMenuTest::setCorvaneChecksTheModules_data()
     QTest::addColumn<QStringList>("opened");
     const QStringList read = {"readSettings", "settingsSheet:Corvane"};
     QTest::newRow("both") << true << true << QStringList{} << read;
-    QTest::newRow("module 1 unreachable") << true << false << QStringList{"Can not access BMC. (CPU/IO module1)"} << read;
-    QTest::newRow("module 0 unreachable") << false << true << QStringList{"Can not access BMC. (CPU/IO module0)"} << read;
-    QTest::newRow("none") << false << false << QStringList{"Can not access BMC. (CPU/IO module0/1)"} << QStringList{};
+    QTest::newRow("module 1 unreachable")
+        << true << false << QStringList{"Can not access BMC. (CPU/IO module1)"} << read;
+    QTest::newRow("module 0 unreachable")
+        << false << true << QStringList{"Can not access BMC. (CPU/IO module0)"} << read;
+    QTest::newRow("none") << false << false << QStringList{"Can not access BMC. (CPU/IO module0/1)"}
+                          << QStringList{};
 }
 
 void DyadMenuTest::setCorvaneChecksTheModules()
@@ -88,10 +95,12 @@ void DyadMenuTest::backupAndRestore_data()
     QTest::addColumn<bool>("debugger");
     QTest::addColumn<QStringList>("messages");
     QTest::newRow("all there") << true << true << QStringList{};
-    QTest::newRow("module 1 unreachable") << false << true << QStringList{"Can not access BMC. (CPU/IO module1)"};
+    QTest::newRow("module 1 unreachable")
+        << false << true << QStringList{"Can not access BMC. (CPU/IO module1)"};
     QTest::newRow("no debugger") << true << false << QStringList{"Cannot get information to access BIOS."};
-    QTest::newRow("neither") << false << false
-                             << QStringList{"Can not access BMC. (CPU/IO module1)\r\nCannot get information to access BIOS."};
+    QTest::newRow("neither")
+        << false << false
+        << QStringList{"Can not access BMC. (CPU/IO module1)\r\nCannot get information to access BIOS."};
 }
 
 void DyadMenuTest::backupAndRestore()
@@ -134,7 +143,8 @@ void DyadMenuTest::backupNeedsTheProgramFolder()
     QVERIFY(menu.initialise());
     // Nothing reachable at all: neither a BMC nor the BIOS tool.
     menu.button(11001)->click();
-    QCOMPARE(env_->messages.texts(), QStringList{"Cannot execute. \r\n(Failed to access registry/Failed to access BMC)"});
+    QCOMPARE(env_->messages.texts(),
+             QStringList{"Cannot execute. \r\n(Failed to access registry/Failed to access BMC)"});
     // The program folder cannot be read.
     env_->messages.shown.clear();
     env_->writeRegistry(false);

@@ -81,7 +81,7 @@ protected:
 
 const QString kMeFailed = QStringLiteral("The Management Engine information could not be obtained.");
 
-} // namespace
+}  // namespace
 
 class EcoInfoDialogTest : public QObject {
     Q_OBJECT
@@ -154,9 +154,12 @@ void EcoInfoDialogTest::refreshesOnEachTick()
     QVERIFY(dialog.refreshTimer().active());
     QCOMPARE(dialog.refreshTimer().intervalMs(), 30000);
 
-    withNodeManager(bmc, [](sim::NodeManagerState& nm) { nm.statistics[0x01] = sim::NmStatistics{260, 140, 330, 240}; });
+    withNodeManager(bmc, [](sim::NodeManagerState& nm) {
+        nm.statistics[0x01] = sim::NmStatistics{260, 140, 330, 240};
+    });
     QVERIFY(dialog.refreshTimer().refreshNow());
-    QCOMPARE(row(dialog, Info::PowerStatistics)[0], QStringLiteral("220 W"));  // read off the user-interface thread
+    QCOMPARE(row(dialog, Info::PowerStatistics)[0],
+             QStringLiteral("220 W"));  // read off the user-interface thread
     settle();
     QCOMPARE(row(dialog, Info::PowerStatistics), (QStringList{"260 W", "330 W", "140 W", "240 W"}));
     QVERIFY(dialog.refreshTimer().active());
@@ -206,11 +209,12 @@ void EcoInfoDialogTest::resetClearsOneGroup_data()
     QTest::newRow("power") << 0 << 0x01
                            << "All the value for the Power statistics is reset. Do you really execute it?"
                            << QStringList{"220 W", "220 W", "220 W", "220 W"};
-    QTest::newRow("CPU throttling") << 1 << 0x1D
-                                    << "All the value for the CPU Throttling statistics is reset. Do you really execute it?"
-                                    << QStringList{"5 %", "5 %", "5 %", "5 %"};
+    QTest::newRow("CPU throttling")
+        << 1 << 0x1D << "All the value for the CPU Throttling statistics is reset. Do you really execute it?"
+        << QStringList{"5 %", "5 %", "5 %", "5 %"};
     QTest::newRow("memory throttling")
-        << 2 << 0x1E << "All the value for the Memory Throttling statistics is reset. Do you really execute it?"
+        << 2 << 0x1E
+        << "All the value for the Memory Throttling statistics is reset. Do you really execute it?"
         << QStringList{"2 %", "2 %", "2 %", "2 %"};
 }
 
@@ -254,7 +258,8 @@ void EcoInfoDialogTest::resetCancelledOrFailing()
     settle();
     QVERIFY(dialog.refreshTimer().active());
     QCOMPARE(row(dialog, Info::PowerStatistics), (QStringList{"220 W", "310 W", "150 W", "230 W"}));
-    withNodeManager(bmc, [](sim::NodeManagerState& nm) { QCOMPARE(nm.statistics[0x01].maximum, uint16_t(310)); });
+    withNodeManager(bmc,
+                    [](sim::NodeManagerState& nm) { QCOMPARE(nm.statistics[0x01].maximum, uint16_t(310)); });
 
     // The Node Manager refuses the reset: warning, the statistics are read
     // anew all the same, and the timer runs again.
@@ -264,10 +269,11 @@ void EcoInfoDialogTest::resetCancelledOrFailing()
     });
     dialog.button(Info::resetId(Info::CpuThrottling))->click();
     settle();
-    QCOMPARE(env.messages.texts(),
-             (QStringList{"All the value for the Power statistics is reset. Do you really execute it?",
-                          "All the value for the CPU Throttling statistics is reset. Do you really execute it?",
-                          "Failed to reset CPU Throttling statistics."}));
+    QCOMPARE(
+        env.messages.texts(),
+        (QStringList{"All the value for the Power statistics is reset. Do you really execute it?",
+                     "All the value for the CPU Throttling statistics is reset. Do you really execute it?",
+                     "Failed to reset CPU Throttling statistics."}));
     QCOMPARE(row(dialog, Info::CpuThrottling), (QStringList{"7 %", "50 %", "1 %", "9 %"}));
     QVERIFY(dialog.refreshTimer().active());
 }
@@ -284,9 +290,12 @@ void EcoInfoDialogTest::noRefreshBetweenQuestionAndReset()
     std::promise<void> hold;
     std::shared_future<void> held = hold.get_future().share();
     QObject holder;
-    coreJobs().post(&holder, [held] { held.wait(); }, [] {});
+    coreJobs().post(
+        &holder, [held] { held.wait(); }, [] {});
     QVERIFY(dialog.refreshTimer().refreshNow());
-    withNodeManager(bmc, [](sim::NodeManagerState& nm) { nm.statistics[0x01] = sim::NmStatistics{999, 1, 999, 500}; });
+    withNodeManager(bmc, [](sim::NodeManagerState& nm) {
+        nm.statistics[0x01] = sim::NmStatistics{999, 1, 999, 500};
+    });
 
     bool timerActive = true;
     QString shownDuringQuestion;

@@ -19,7 +19,7 @@ std::vector<std::pair<const char*, TestFactory>>& testClasses()
     static std::vector<std::pair<const char*, TestFactory>> classes;
     return classes;
 }
-} // namespace
+}  // namespace
 
 int registerTestClass(const char* name, TestFactory factory)
 {

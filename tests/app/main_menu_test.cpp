@@ -26,7 +26,8 @@ struct TaskLog {
     {
         const auto record = [this](TaskDialog task, const char* name) {
             dialogRegistry().registerTask(task, [this, name](QWidget*, const QString& caption) {
-                opened << (caption.isEmpty() ? QString::fromLatin1(name) : QString::fromLatin1(name) + ":" + caption);
+                opened << (caption.isEmpty() ? QString::fromLatin1(name)
+                                             : QString::fromLatin1(name) + ":" + caption);
             });
         };
         record(TaskDialog::ReadSettings, "readSettings");
@@ -60,7 +61,7 @@ sim::Bmc& standardBmc(AppEnvironment& env, const std::string& profile = "standar
     return bmc;
 }
 
-} // namespace
+}  // namespace
 
 class MainMenuTest : public QObject {
     Q_OBJECT
@@ -106,11 +107,15 @@ void MainMenuTest::versionFailureWarnsAndMenuStaysUsable_data()
     QTest::addColumn<int>("label");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("logLine");
-    QTest::newRow("BIOS") << "bios" << "BIOS Version could not be collected." << 1019 << "BIOS Version "
+    QTest::newRow("BIOS") << "bios"
+                          << "BIOS Version could not be collected." << 1019 << "BIOS Version "
                           << "getBiosVersion -1";
-    QTest::newRow("firmware") << "firmware" << "BMC Firmware Version could not be collected." << 1017
-                              << "BMC Firmware Version " << "getBmcFwRevision 7 18 01 c1";
-    QTest::newRow("SDR") << "sdr" << "SDR Version could not be collected." << 1018 << "SDR Version"
+    QTest::newRow("firmware") << "firmware"
+                              << "BMC Firmware Version could not be collected." << 1017
+                              << "BMC Firmware Version "
+                              << "getBmcFwRevision 7 18 01 c1";
+    QTest::newRow("SDR") << "sdr"
+                         << "SDR Version could not be collected." << 1018 << "SDR Version"
                          << "getSdrVersion 7 28 22 c1";
 }
 
@@ -173,8 +178,8 @@ void MainMenuTest::noBatteryControllerLeavesNoGap()
     QCOMPARE(menu.button(1282)->y() - menu.button(1281)->y(), step);
     QCOMPARE(menu.height(), reference.height() - step);
     QCOMPARE(menu.button(1280)->text(), T(6246));
-    QCOMPARE(menu.button(1280)->text(), japanese ? QString::fromUtf8("Corvane の初期化")
-                                                 : QStringLiteral("Corvane Initialization"));
+    QCOMPARE(menu.button(1280)->text(),
+             japanese ? QString::fromUtf8("Corvane の初期化") : QStringLiteral("Corvane Initialization"));
 }
 
 void MainMenuTest::laterDialogsDisabledUntilRegistered()
@@ -292,8 +297,9 @@ void MainMenuTest::bmcMenuButtons()
     menu.button(9231)->click();
     QCOMPARE(mode.clearSel, 0);
     QCOMPARE(mode.initialise, 0);
-    QCOMPARE(env.messages.texts(), (QStringList{"Do you really clear SEL of BMC?",
-                                               "It will take a few minutes to restart BMC.\r\nDo you really reset BMC?"}));
+    QCOMPARE(env.messages.texts(),
+             (QStringList{"Do you really clear SEL of BMC?",
+                          "It will take a few minutes to restart BMC.\r\nDo you really reset BMC?"}));
     QCOMPARE(tasks.opened, QStringList{"resetInitialise"});  // the reset was cancelled
     QCOMPARE(menu.windowTitle(), QStringLiteral("Corvane"));
 }

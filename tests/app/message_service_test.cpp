@@ -42,7 +42,8 @@ void MessageServiceTest::otherThreadIsRefused()
     QVERIFY(!onUiThread);
     QCOMPARE(answer, IDCANCEL);
     QVERIFY(env.messages.shown.empty());
-    QVERIFY2(env.logHas(QStringLiteral("message box refused outside the user-interface thread: Apply Configuration?")),
+    QVERIFY2(env.logHas(QStringLiteral(
+                 "message box refused outside the user-interface thread: Apply Configuration?")),
              env.logText().c_str());
 #endif
 }

@@ -40,7 +40,7 @@ void shutdownValues(AppEnvironment& env)
     env.setDword(kDefault, "SDCountValueMin", 300);
 }
 
-} // namespace
+}  // namespace
 
 class MonitoringTest : public QObject {
     Q_OBJECT
@@ -135,16 +135,29 @@ void MonitoringTest::watchdogApplyChecks_data()
     QTest::addColumn<QString>("message");
     const QString timeoutRange = QStringLiteral("Timeout must be specified with digit (180 - 600).");
     const QString intervalRange = QStringLiteral("Interval must be specified with digit (30 - 60).");
-    QTest::newRow("timeout empty") << "" << "45" << timeoutRange;
-    QTest::newRow("timeout not digits") << "3a0" << "45" << timeoutRange;
-    QTest::newRow("timeout below") << "179" << "45" << timeoutRange;
-    QTest::newRow("timeout above") << "601" << "45" << timeoutRange;
-    QTest::newRow("timeout at maximum") << "600" << "45" << "Apply Configuration?";
-    QTest::newRow("timeout at minimum") << "180" << "45" << "Apply Configuration?";
-    QTest::newRow("interval empty") << "300" << "" << intervalRange;
-    QTest::newRow("interval signed") << "300" << "-45" << intervalRange;
-    QTest::newRow("interval above") << "300" << "61" << intervalRange;
-    QTest::newRow("interval at maximum") << "300" << "60" << "Apply Configuration?";
+    QTest::newRow("timeout empty") << ""
+                                   << "45" << timeoutRange;
+    QTest::newRow("timeout not digits") << "3a0"
+                                        << "45" << timeoutRange;
+    QTest::newRow("timeout below") << "179"
+                                   << "45" << timeoutRange;
+    QTest::newRow("timeout above") << "601"
+                                   << "45" << timeoutRange;
+    QTest::newRow("timeout at maximum") << "600"
+                                        << "45"
+                                        << "Apply Configuration?";
+    QTest::newRow("timeout at minimum") << "180"
+                                        << "45"
+                                        << "Apply Configuration?";
+    QTest::newRow("interval empty") << "300"
+                                    << "" << intervalRange;
+    QTest::newRow("interval signed") << "300"
+                                     << "-45" << intervalRange;
+    QTest::newRow("interval above") << "300"
+                                    << "61" << intervalRange;
+    QTest::newRow("interval at maximum") << "300"
+                                         << "60"
+                                         << "Apply Configuration?";
 }
 
 void MonitoringTest::watchdogApplyChecks()
@@ -248,7 +261,8 @@ void MonitoringTest::watchdogWithoutDriver()
     QVERIFY(dialog.initialise());
     dialog.button(1)->click();
     QCOMPARE(env.messages.texts(),
-             QStringList{"It is not can be set for the driver needed to monitoring configuration is not working."});
+             QStringList{
+                 "It is not can be set for the driver needed to monitoring configuration is not working."});
     QVERIFY(!dialog.ended());
 }
 

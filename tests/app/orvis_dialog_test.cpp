@@ -22,7 +22,7 @@ sim::SimUser simUser(sim::Bmc& bmc, uint8_t id)
     return copy;
 }
 
-} // namespace
+}  // namespace
 
 class OrvisDialogTest : public QObject {
     Q_OBJECT
@@ -64,8 +64,10 @@ void OrvisDialogTest::keyChecks_data()
 {
     QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "Enter Authentication Key.";
-    const QString halfSize = QStringLiteral("Authentication Key must be specified with half-size alphanumeric characters.");
+    QTest::newRow("empty") << ""
+                           << "Enter Authentication Key.";
+    const QString halfSize =
+        QStringLiteral("Authentication Key must be specified with half-size alphanumeric characters.");
     QTest::newRow("symbol") << "ab-c" << halfSize;
     QTest::newRow("blank") << "ab c" << halfSize;
     QTest::newRow("full-size letter") << QString::fromUtf8("abｃ") << halfSize;

@@ -67,7 +67,8 @@ public:
             group(IDC_SECOND_GROUP, "CDyadMainMenuDlg.11010",
                   {checkedEdit(IDC_SERVER_CHECK, "CMainMenuDlg.1282", IDC_SERVER)}),
         });
-        connect(form().choice(IDC_ENABLE), &QButtonGroup::idClicked, this, [this](int) { OnBnClickedMode(); });
+        connect(form().choice(IDC_ENABLE), &QButtonGroup::idClicked, this,
+                [this](int) { OnBnClickedMode(); });
     }
 
     void OnBnClickedMode() { form().setRowEnabled(IDC_ADDRESS, chosen(IDC_ENABLE) == IDC_ENABLE); }
@@ -97,7 +98,7 @@ protected:
     void OnDefaultValue() override { setFieldText(IDC_PORT, QStringLiteral("300")); }
 };
 
-} // namespace
+}  // namespace
 
 class PageFormTest : public QObject {
     Q_OBJECT
@@ -118,7 +119,8 @@ void PageFormTest::controlsAreFoundById()
     QCOMPARE(page.item<QLabel>(CSamplePage::IDC_NOTE)->text(),
              QStringLiteral("*Please set the authentication key for  Orvis Management."));
     QCOMPARE(page.item<QGroupBox>(CSamplePage::IDC_GROUP)->title(), QStringLiteral("System Information"));
-    QCOMPARE(page.item<QLabel>(CSamplePage::IDC_MODE_LABEL)->text(), QStringLiteral("Monitor Shutdown Hangs"));
+    QCOMPARE(page.item<QLabel>(CSamplePage::IDC_MODE_LABEL)->text(),
+             QStringLiteral("Monitor Shutdown Hangs"));
     QCOMPARE(page.item<QRadioButton>(CSamplePage::IDC_ENABLE)->text(), QStringLiteral("Enable"));
     QCOMPARE(page.item<QRadioButton>(CSamplePage::IDC_DISABLE)->text(), QStringLiteral("Disable"));
     QCOMPARE(page.item<QLineEdit>(CSamplePage::IDC_ADDRESS)->maxLength(), 15);
@@ -126,7 +128,8 @@ void PageFormTest::controlsAreFoundById()
     QVERIFY(page.item<QLineEdit>(CSamplePage::IDC_PORT) != nullptr);
     QCOMPARE(page.item<QLabel>(CSamplePage::IDC_PORT_RANGE)->text(), QStringLiteral("(180 - 600)"));
     QVERIFY(page.item<QPlainTextEdit>(CSamplePage::IDC_LIST) != nullptr);
-    QCOMPARE(page.item<QLabel>(CSamplePage::IDC_LIST_NOTE)->text(), QStringLiteral("Cannot get information to access BIOS."));
+    QCOMPARE(page.item<QLabel>(CSamplePage::IDC_LIST_NOTE)->text(),
+             QStringLiteral("Cannot get information to access BIOS."));
     QComboBox* action = page.item<QComboBox>(CSamplePage::IDC_ACTION);
     QCOMPARE(action->count(), 3);
     QCOMPARE(action->itemText(2), QStringLiteral("Power off"));
@@ -158,9 +161,9 @@ void PageFormTest::rowsLineUp()
     QVERIFY(left(CSamplePage::IDC_PORT_RANGE) >= left(CSamplePage::IDC_PORT) + 60);
     QVERIFY(left(CSamplePage::IDC_PORT_RANGE) > left(CSamplePage::IDC_ADDRESS));
     // Rows in the order described, groups one below the other.
-    const int order[] = {CSamplePage::IDC_NOTE,      CSamplePage::IDC_ENABLE,  CSamplePage::IDC_ADDRESS,
-                         CSamplePage::IDC_PORT,      CSamplePage::IDC_LIST,    CSamplePage::IDC_LIST_NOTE,
-                         CSamplePage::IDC_ACTION,    CSamplePage::IDC_VERSION, CSamplePage::IDC_SERVER};
+    const int order[] = {CSamplePage::IDC_NOTE,   CSamplePage::IDC_ENABLE,  CSamplePage::IDC_ADDRESS,
+                         CSamplePage::IDC_PORT,   CSamplePage::IDC_LIST,    CSamplePage::IDC_LIST_NOTE,
+                         CSamplePage::IDC_ACTION, CSamplePage::IDC_VERSION, CSamplePage::IDC_SERVER};
     for (size_t i = 1; i < std::size(order); ++i) {
         QVERIFY2(top(order[i]) > top(order[i - 1]), qPrintable(QString::number(order[i])));
     }
@@ -173,8 +176,9 @@ void PageFormTest::radiosAndRowSwitching()
     page.activate();
     QCOMPARE(page.item<QRadioButton>(CSamplePage::IDC_DISABLE)->isChecked(), true);
     // Disabled by its rule: label, edit and "[Required]" together.
-    for (QWidget* widget : {page.item<QWidget>(CSamplePage::IDC_ADDRESS_LABEL), page.item<QWidget>(CSamplePage::IDC_ADDRESS),
-                            page.findChild<QWidget*>(QStringLiteral("205.required"))}) {
+    for (QWidget* widget :
+         {page.item<QWidget>(CSamplePage::IDC_ADDRESS_LABEL), page.item<QWidget>(CSamplePage::IDC_ADDRESS),
+          page.findChild<QWidget*>(QStringLiteral("205.required"))}) {
         QVERIFY(!widget->isEnabled());
     }
     page.item<QRadioButton>(CSamplePage::IDC_ENABLE)->click();
@@ -262,7 +266,8 @@ void PageFormTest::registryHoldsThePagesInOrder()
     };
     registry.registerPage({30, "CQm3BmcUserAcPage", {}, page("User Account")});
     registry.registerPage({10, "CQm3BmcNetworkPage", {}, page("Network")});
-    registry.registerPage({20, "CQm3BmcServicePage", [&serviceShown] { return serviceShown; }, page("Service")});
+    registry.registerPage(
+        {20, "CQm3BmcServicePage", [&serviceShown] { return serviceShown; }, page("Service")});
     registry.registerPage({10, "CQm3BmcNetworkStandbyPage", [] { return false; }, page("Network(Standby)")});
 
     QWidget sheet;

@@ -71,7 +71,8 @@ void PescaMenuTest::sharedButtons()
     env.simulate("pesca", "071B");
     initializeCorvane(0);
     QStringList opened;
-    dialogRegistry().registerTask(TaskDialog::BiosSheet, [&opened](QWidget*, const QString& caption) { opened << caption; });
+    dialogRegistry().registerTask(TaskDialog::BiosSheet,
+                                  [&opened](QWidget*, const QString& caption) { opened << caption; });
     dialogRegistry().registerTask(TaskDialog::ResetInitialise,
                                   [&opened](QWidget*, const QString&) { opened << "resetInitialise"; });
     CPescaMainMenuDlg menu;

@@ -45,7 +45,7 @@ void writeLines(const std::string& path, int count)
     }
 }
 
-} // namespace
+}  // namespace
 
 class ProgramLogTest : public QObject {
     Q_OBJECT
@@ -68,9 +68,11 @@ void ProgramLogTest::lineFormat()
     QCOMPARE(APP_LOG_AS("CQLXAgentApp::InitInstance", "value %d", 42), 0);
     const std::vector<std::string> written = lines(log.logPath());
     QCOMPARE(written.size(), size_t{1});
-    const std::regex format(R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d : CQLXAgentApp::InitInstance\(\d+\) : value 42$)");
+    const std::regex format(
+        R"(^\d{4}/\d\d/\d\d \d\d:\d\d:\d\d : CQLXAgentApp::InitInstance\(\d+\) : value 42$)");
     QVERIFY2(std::regex_match(written[0], format), written[0].c_str());
-    QCOMPARE(logFunctionName("virtual void CMainMenuDlg::OnInitDialog()"), std::string("CMainMenuDlg::OnInitDialog"));
+    QCOMPARE(logFunctionName("virtual void CMainMenuDlg::OnInitDialog()"),
+             std::string("CMainMenuDlg::OnInitDialog"));
 }
 
 void ProgramLogTest::rotatesAFullLogAtTheFirstWrite()
@@ -96,7 +98,7 @@ void ProgramLogTest::rotatedLogReaches10001Lines()
     log.initialise();
     log.write("Test::f", 1, "line 10000");  // the file holds 10000 lines: no rotation yet
     QCOMPARE(lineCount(log.logPath()), 10000);
-    log.write("Test::f", 1, "rotated");     // rotation; this line is not counted
+    log.write("Test::f", 1, "rotated");  // rotation; this line is not counted
     QCOMPARE(lineCount(log.backupPath()), 10000);
     for (int i = 0; i < 10000; ++i) {
         log.write("Test::f", 1, "more");
@@ -113,7 +115,8 @@ void ProgramLogTest::longLinesCountSeveralTimes()
     ProgramLog& log = programLog();
     {
         std::ofstream out(log.logPath(), std::ios::trunc);
-        out << std::string(700, 'x') << "\n" << "short\n";
+        out << std::string(700, 'x') << "\n"
+            << "short\n";
     }
     log.initialise();
     // 299 characters per read: 299 + 299 + 102 (with the line feed), then "short".

@@ -35,11 +35,21 @@ void StartupTest::dispatch_data()
     QTest::addColumn<int>("pescaSeries");
     QTest::addColumn<int>("ecoAllowed");
     QTest::addColumn<int>("sdrProbeState");
-    QTest::newRow("standard") << "standard" << "" << "CMainMenuDlg" << 0 << 0 << 0 << 1 << -2;
-    QTest::newRow("second variant") << "standard2" << "" << "CMainMenuDlg" << 1 << 0 << 0 << 0 << -1;
-    QTest::newRow("two-module") << "dyad" << "" << "CDyadMainMenuDlg" << 0 << 1 << 0 << 0 << -1;
-    QTest::newRow("brevon") << "brevon" << "" << "CBrevonMainMenuDlg" << 0 << 0 << 0 << 0 << -1;
-    QTest::newRow("pesca") << "pesca" << "071B" << "CPescaMainMenuDlg" << 0 << 0 << 1 << 0 << -1;
+    QTest::newRow("standard") << "standard"
+                              << ""
+                              << "CMainMenuDlg" << 0 << 0 << 0 << 1 << -2;
+    QTest::newRow("second variant") << "standard2"
+                                    << ""
+                                    << "CMainMenuDlg" << 1 << 0 << 0 << 0 << -1;
+    QTest::newRow("two-module") << "dyad"
+                                << ""
+                                << "CDyadMainMenuDlg" << 0 << 1 << 0 << 0 << -1;
+    QTest::newRow("brevon") << "brevon"
+                            << ""
+                            << "CBrevonMainMenuDlg" << 0 << 0 << 0 << 0 << -1;
+    QTest::newRow("pesca") << "pesca"
+                           << "071B"
+                           << "CPescaMainMenuDlg" << 0 << 0 << 1 << 0 << -1;
 }
 
 void StartupTest::dispatch()
@@ -125,9 +135,8 @@ void StartupTest::olderOperatingSystem()
     if (agentKey) {
         env.setDword("SOFTWARE\\VYR\\OrvisAgent", "Installed", 1);
     }
-    CQLXAgentApp::setOsMajorVersionSource([major]() -> std::optional<int> {
-        return major < 0 ? std::nullopt : std::optional<int>(major);
-    });
+    CQLXAgentApp::setOsMajorVersionSource(
+        [major]() -> std::optional<int> { return major < 0 ? std::nullopt : std::optional<int>(major); });
     CQLXAgentApp app;
     QCOMPARE(app.InitInstance(), 1);
     QTEST(appFlags().ecoAllowed, "ecoAllowed");
@@ -135,8 +144,9 @@ void StartupTest::olderOperatingSystem()
     const std::string log = env.logText();
     QCOMPARE(std::regex_search(log, std::regex(R"( : CQLXAgentApp::InitInstance\(\d+\) : MajorVersion=5\n)")),
              major == 5);
-    QCOMPARE(std::regex_search(log, std::regex(R"( : CQLXAgentApp::InitInstance\(\d+\) : OrvisAgent Open\.\n)")),
-             major == 5 && agentKey);
+    QCOMPARE(
+        std::regex_search(log, std::regex(R"( : CQLXAgentApp::InitInstance\(\d+\) : OrvisAgent Open\.\n)")),
+        major == 5 && agentKey);
     QCOMPARE(appFlags().sdrProbeState, -2);
 }
 

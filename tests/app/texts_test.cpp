@@ -42,9 +42,11 @@ void TextsTest::conversionsOfAText_data()
     QTest::newRow("none") << "Apply Configuration?" << QStringList{};
     QTest::newRow("two numbers") << "Timeout (%d - %d)." << QStringList{"%d", "%d"};
     QTest::newRow("percent sign") << "100%% done, %s" << QStringList{"%s"};
-    QTest::newRow("flags, width, length") << "%02x.%-5s%ld%5.2f" << QStringList{"%02x", "%-5s", "%ld", "%5.2f"};
+    QTest::newRow("flags, width, length")
+        << "%02x.%-5s%ld%5.2f" << QStringList{"%02x", "%-5s", "%ld", "%5.2f"};
     QTest::newRow("percent at the end") << "50%" << QStringList{"%"};
-    QTest::newRow("Japanese around them") << QString::fromUtf8("タイムアウトは %d から %d まで") << QStringList{"%d", "%d"};
+    QTest::newRow("Japanese around them")
+        << QString::fromUtf8("タイムアウトは %d から %d まで") << QStringList{"%d", "%d"};
 }
 
 void TextsTest::conversionsOfAText()
@@ -72,9 +74,11 @@ void TextsTest::bothLanguagesHaveTheSameConversions()
 void TextsTest::formattedTexts()
 {
     AppEnvironment env;
-    QCOMPARE(texts::format(6291, 60, 600), QStringLiteral("Timeout must be specified with digit (60 - 600)."));
+    QCOMPARE(texts::format(6291, 60, 600),
+             QStringLiteral("Timeout must be specified with digit (60 - 600)."));
     QCOMPARE(texts::format(6210, "0/1"), QStringLiteral("Can not access BMC. (CPU/IO module0/1)"));
-    QCOMPARE(texts::forDisplay(T(6046)), QStringLiteral("It will take a few minutes to restart BMC.\nDo you really reset BMC?"));
+    QCOMPARE(texts::forDisplay(T(6046)),
+             QStringLiteral("It will take a few minutes to restart BMC.\nDo you really reset BMC?"));
     texts::setLanguage(texts::kLcidJapanese);
     QCOMPARE(texts::format(6270, T("COrvisMngDlg.304").toUtf8().constData()),
              QString::fromUtf8("認証キーを入力してください。"));

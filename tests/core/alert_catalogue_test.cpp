@@ -60,13 +60,27 @@ TEST_P(AlertCatalogue, FillsEveryTableInOrderWithStatesInTheCallersBlocks)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, AlertCatalogue,
-    ::testing::Values(
-        CatalogueCase{"standard", init_compPolicyAlert, 44,
-                      {{0, {0x01, 0x01}}, {4, {0x01, 0xF8}}, {10, {0x07, 0x02}}, {15, {0x6F, 0x05}}, {43, {0x75, 0xDC}}}},
-        CatalogueCase{"pesca", init_compPolicyAlert_pesca, 42,
-                      {{5, {0x07, 0x15}}, {6, {0x07, 0x02}}, {14, {0x0B, 0x04}}, {38, {0x6F, 0xFE}}, {41, {0x75, 0xDC}}}},
-        CatalogueCase{"dyad", init_compPolicyAlert_dyad, 19,
-                      {{3, {0x6F, 0x07}}, {14, {0x6F, 0x21}}, {17, {0x73, 0xF6}}, {18, {0x78, 0xFC}}}}),
+    ::testing::Values(CatalogueCase{"standard",
+                                    init_compPolicyAlert,
+                                    44,
+                                    {{0, {0x01, 0x01}},
+                                     {4, {0x01, 0xF8}},
+                                     {10, {0x07, 0x02}},
+                                     {15, {0x6F, 0x05}},
+                                     {43, {0x75, 0xDC}}}},
+                      CatalogueCase{"pesca",
+                                    init_compPolicyAlert_pesca,
+                                    42,
+                                    {{5, {0x07, 0x15}},
+                                     {6, {0x07, 0x02}},
+                                     {14, {0x0B, 0x04}},
+                                     {38, {0x6F, 0xFE}},
+                                     {41, {0x75, 0xDC}}}},
+                      CatalogueCase{
+                          "dyad",
+                          init_compPolicyAlert_dyad,
+                          19,
+                          {{3, {0x6F, 0x07}}, {14, {0x6F, 0x21}}, {17, {0x73, 0xF6}}, {18, {0x78, 0xFC}}}}),
     [](const auto& info) { return std::string(info.param.profile); });
 
 // The levels (error, warning, information) an item does not offer, per kind.
@@ -115,7 +129,8 @@ TEST_F(AlertFixture, LevelRulesSayWhichSeverityEachItemOffersOnEachKind)
                     << profile << " " << std::hex << c.reading << "," << c.sensor << " table " << t;
             }
         }
-        EXPECT_EQ(std::vector<int32_t>(table.items[2][n - 1].levelUnavailable, table.items[2][n - 1].levelUnavailable + 3),
+        EXPECT_EQ(std::vector<int32_t>(table.items[2][n - 1].levelUnavailable,
+                                       table.items[2][n - 1].levelUnavailable + 3),
                   (std::vector<int32_t>{1, 0, 1}));
         EXPECT_EQ(table.items[1][n].levelUnavailable[0], 7);
         clearBmcModule();
@@ -143,5 +158,5 @@ TEST_F(AlertFixture, TablesWithoutStatesAreRefusedBeforeAnythingIsRead)
     EXPECT_EQ(get_bmcAltSensor(&r.table, nullptr, 0, 1, 0), -1);
 }
 
-} // namespace
-} // namespace alerttest
+}  // namespace
+}  // namespace alerttest

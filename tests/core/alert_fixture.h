@@ -103,4 +103,4 @@ inline void writeAll(AlertRecords& r)
     ASSERT_EQ(set_bmcAltSensor(&r.table, r.level(ALERT_TABLE_SNMP), 0, 1), 0);
 }
 
-} // namespace alerttest
+}  // namespace alerttest

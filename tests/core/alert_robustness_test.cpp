@@ -23,10 +23,12 @@ bool readPages(AlertRecords& r)
     const int32_t level3 = ALERT_TABLE_SNMP * (1 + ALERT_LEVELS * items());
     if (!pesca()) {
         return get_bmcAltMail(&r.mail) == 0 && get_bmcAltSmtp(&r.smtp, 0) == 0 &&
-               get_bmcAltSensor(&r.table, &r.blocks.values[0], 1, 0, 1) == 0 && get_bmcAltSnmp(&r.snmp, 0) == 0 &&
+               get_bmcAltSensor(&r.table, &r.blocks.values[0], 1, 0, 1) == 0 &&
+               get_bmcAltSnmp(&r.snmp, 0) == 0 &&
                get_bmcAltSensor(&r.table, &r.blocks.values[level3], 0, 0, 0) == 0;
     }
-    return get_bmcAltSnmp(&r.snmp, 1) == 0 && get_bmcAltSensor(&r.table, &r.blocks.values[level3], 0, 0, 1) == 0;
+    return get_bmcAltSnmp(&r.snmp, 1) == 0 &&
+           get_bmcAltSensor(&r.table, &r.blocks.values[level3], 0, 0, 1) == 0;
 }
 
 // Back through the pages unchanged, as the settings program does, without
@@ -68,7 +70,8 @@ TEST_P(AlertRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWritte
             return;
         ++written;
         Json back = writtenJson();
-        ASSERT_TRUE(back) << "leaf " << leaf.back() << " kind " << kind << ": " << writtenText().substr(0, 200);
+        ASSERT_TRUE(back) << "leaf " << leaf.back() << " kind " << kind << ": "
+                          << writtenText().substr(0, 200);
         json_object* value = memberAt(back.get(), leaf);
         if (!taken || value == nullptr)
             return;  // not written (read-only, or not in this layout)
@@ -81,5 +84,5 @@ TEST_P(AlertRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWritte
 
 INSTANTIATE_TEST_SUITE_P(Profiles, AlertRobustness, ::testing::Values("standard", "dyad", "pesca"));
 
-} // namespace
-} // namespace alerttest
+}  // namespace
+}  // namespace alerttest

@@ -68,19 +68,22 @@ void expectSame(AlertRecords& a, AlertRecords& b)
         EXPECT_STREQ(a.mail.from, b.mail.from);
         EXPECT_STREQ(a.mail.replyTo, b.mail.replyTo);
         EXPECT_STREQ(a.mail.subject, b.mail.subject);
-        EXPECT_EQ(std::vector<int32_t>(a.mail.flags, a.mail.flags + 7), std::vector<int32_t>(b.mail.flags, b.mail.flags + 7));
+        EXPECT_EQ(std::vector<int32_t>(a.mail.flags, a.mail.flags + 7),
+                  std::vector<int32_t>(b.mail.flags, b.mail.flags + 7));
         EXPECT_STREQ(a.smtp.server, b.smtp.server);
         EXPECT_STREQ(a.smtp.port, b.smtp.port);
         EXPECT_STREQ(a.smtp.userName, b.smtp.userName);
         EXPECT_EQ(std::string(a.smtp.password), std::string(b.smtp.password));
-        EXPECT_EQ(std::vector<int32_t>(a.smtp.flags, a.smtp.flags + 5), std::vector<int32_t>(b.smtp.flags, b.smtp.flags + 5));
+        EXPECT_EQ(std::vector<int32_t>(a.smtp.flags, a.smtp.flags + 5),
+                  std::vector<int32_t>(b.smtp.flags, b.smtp.flags + 5));
         EXPECT_EQ(a.level(0), b.level(0));
     }
     EXPECT_STREQ(a.snmp.name, b.snmp.name);
     EXPECT_STREQ(a.snmp.community, b.snmp.community);
     EXPECT_STREQ(a.snmp.retry, b.snmp.retry);
     EXPECT_STREQ(a.snmp.timeout, b.snmp.timeout);
-    EXPECT_EQ(std::vector<int32_t>(a.snmp.flags, a.snmp.flags + 3), std::vector<int32_t>(b.snmp.flags, b.snmp.flags + 3));
+    EXPECT_EQ(std::vector<int32_t>(a.snmp.flags, a.snmp.flags + 3),
+              std::vector<int32_t>(b.snmp.flags, b.snmp.flags + 3));
     for (int i = 0; i < 3; ++i) {
         EXPECT_STREQ(a.snmp.destination[i], b.snmp.destination[i]);
         EXPECT_EQ(a.snmp.destinationState[i], b.snmp.destinationState[i]);
@@ -89,7 +92,8 @@ void expectSame(AlertRecords& a, AlertRecords& b)
     for (int t = pesca() ? ALERT_TABLE_SNMP : 0; t < ALERT_TABLES; ++t) {
         for (int i = 0; i < items(); ++i) {
             for (int j = 0; j < ALERT_LEVELS; ++j)
-                EXPECT_EQ(a.state(t, i)[j], b.state(t, i)[j]) << "table " << t << " item " << i << " level " << j;
+                EXPECT_EQ(a.state(t, i)[j], b.state(t, i)[j])
+                    << "table " << t << " item " << i << " level " << j;
         }
     }
 }
@@ -141,7 +145,8 @@ TEST_P(AlertRoundTrip, RecordsSurviveTheTripThroughTheBmcAndNoPasswordReachesThe
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, AlertRoundTrip,
-                         ::testing::Values("standard", "standard2", "brevon", "dyad", "dyad1", "dyad2", "pesca"));
+                         ::testing::Values("standard", "standard2", "brevon", "dyad", "dyad1", "dyad2",
+                                           "pesca"));
 
 TEST_F(AlertFixture, DocumentIsWrittenPieceByPieceInTheBmcLayout)
 {
@@ -150,19 +155,26 @@ TEST_F(AlertFixture, DocumentIsWrittenPieceByPieceInTheBmcLayout)
     bmc_->clearExchanges();
     ASSERT_EQ(set_bmcAlert(), 0);
     const std::string text = writtenText();
-    EXPECT_EQ(text.rfind(" { \"ALERTCONFIG\" : { \"SMTP\" : { \"VALID\" : false , \"TIMEOUT\" : 30 , \"HEADER\" : "
-                         "{ \"TO\" : [ { \"VALID\" : true , \"ADDR\" : \"admin@corvane.test\" } , ",
-                         0),
-              0u)
+    EXPECT_EQ(
+        text.rfind(" { \"ALERTCONFIG\" : { \"SMTP\" : { \"VALID\" : false , \"TIMEOUT\" : 30 , \"HEADER\" : "
+                   "{ \"TO\" : [ { \"VALID\" : true , \"ADDR\" : \"admin@corvane.test\" } , ",
+                   0),
+        0u)
         << text;
-    EXPECT_THAT(text, HasSubstr("\"SUBJECT\" : \"BMC alert\" } , \"SERVER\" : { \"ADDR\" : \"smtp.corvane.test\" , "
-                                "\"PORT\" : 25 , \"SMTPAUTH\" : false"));
-    EXPECT_THAT(text, HasSubstr("\"PASSWORD\" : \"\" }  , \"POLICY\" : { \"TYPE\" : \"CRITICAL\" , "
-                                "\"INDIVIDUALENTRY\" : [ { \"POLICY\" : \"01_01_133\" } , { \"POLICY\" : \"02_01_033\" } "));
-    EXPECT_THAT(text, HasSubstr("{ \"POLICY\" : \"DC_75_033\" } ] } }  , \"SNMP\" : { \"VALID\" : true , \"NAME\" : "
-                                "\"CORVANE-SRV01\""));
-    EXPECT_THAT(text, HasSubstr("\"RETRY\" : 3 , \"TIMEOUT\" : 6 , \"DST\" : [ { \"VALID\" : true , \"ADDR\" : "
-                                "\"192.168.1.200\" } , "));
+    EXPECT_THAT(text,
+                HasSubstr("\"SUBJECT\" : \"BMC alert\" } , \"SERVER\" : { \"ADDR\" : \"smtp.corvane.test\" , "
+                          "\"PORT\" : 25 , \"SMTPAUTH\" : false"));
+    EXPECT_THAT(
+        text,
+        HasSubstr(
+            "\"PASSWORD\" : \"\" }  , \"POLICY\" : { \"TYPE\" : \"CRITICAL\" , "
+            "\"INDIVIDUALENTRY\" : [ { \"POLICY\" : \"01_01_133\" } , { \"POLICY\" : \"02_01_033\" } "));
+    EXPECT_THAT(
+        text, HasSubstr("{ \"POLICY\" : \"DC_75_033\" } ] } }  , \"SNMP\" : { \"VALID\" : true , \"NAME\" : "
+                        "\"CORVANE-SRV01\""));
+    EXPECT_THAT(text,
+                HasSubstr("\"RETRY\" : 3 , \"TIMEOUT\" : 6 , \"DST\" : [ { \"VALID\" : true , \"ADDR\" : "
+                          "\"192.168.1.200\" } , "));
     EXPECT_THAT(text, ::testing::EndsWith(", { \"POLICY\" : \"DC_75_6\" } ] } } } } "));
     // The notice belongs to the two-module series only.
     EXPECT_TRUE(bmc_->configNotices().empty());
@@ -175,7 +187,8 @@ TEST_F(AlertFixture, ReceiversTheBmcDoesNotListStayDisabledAndAreWrittenAsThree)
         json_object* to = at(root, {"ALERTCONFIG", "SMTP", "HEADER", "TO"});
         json_object_array_del_idx(to, 2, 1);
         json_object_object_add(json_object_array_get_idx(to, 1), "VALID", json_object_new_boolean(1));
-        json_object_object_add(json_object_array_get_idx(to, 1), "ADDR", json_object_new_string("two@corvane.test"));
+        json_object_object_add(json_object_array_get_idx(to, 1), "ADDR",
+                               json_object_new_string("two@corvane.test"));
     });
     AltMailRecord mail{};
     ASSERT_EQ(get_bmcAltMail(&mail), 0);
@@ -209,7 +222,8 @@ TEST_F(AlertFixture, MailDigitsGiveTheReceiversOfEachLevelAndItemsWithoutEntrySh
     // Level 2 to receivers 1, 2, 3; level 1 to none; level 0 to 1 and 3.
     const std::vector<std::vector<int32_t>> expected = {{0, 1, 0}, {1, 1, 0}, {0, 1, 0}};
     for (int t = 0; t < 3; ++t) {
-        EXPECT_EQ(std::vector<int32_t>(r.state(t, 0), r.state(t, 0) + 3), expected[t]) << "receiver " << t + 1;
+        EXPECT_EQ(std::vector<int32_t>(r.state(t, 0), r.state(t, 0) + 3), expected[t])
+            << "receiver " << t + 1;
         EXPECT_EQ(std::vector<int32_t>(r.state(t, 1), r.state(t, 1) + 3), (std::vector<int32_t>{-2, -2, -2}));
     }
     // The SNMP table kept its states: the SNMP entries were read after.
@@ -218,7 +232,8 @@ TEST_F(AlertFixture, MailDigitsGiveTheReceiversOfEachLevelAndItemsWithoutEntrySh
     // Written back: receiver 2 now gets level 1 as well.
     r.state(1, 0)[1] = ALERT_STATE_SENT;
     ASSERT_NO_FATAL_FAILURE(writeAll(r));
-    EXPECT_EQ(textAt(json_object_array_get_idx(at(parsed().get(), {"ALERTCONFIG", "SMTP", "POLICY", "INDIVIDUALENTRY"}), 0),
+    EXPECT_EQ(textAt(json_object_array_get_idx(
+                         at(parsed().get(), {"ALERTCONFIG", "SMTP", "POLICY", "INDIVIDUALENTRY"}), 0),
                      {"POLICY"}),
               "01_01_725");
 }
@@ -237,7 +252,8 @@ TEST_P(AlertPolicyLevels, TypeAndLevelMapBothWays)
     const LevelCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(start("standard"));
     edit([&](json_object* root) {
-        json_object_object_add(at(root, {"ALERTCONFIG", "SNMP", "POLICY"}), "TYPE", json_object_new_string(c.type));
+        json_object_object_add(at(root, {"ALERTCONFIG", "SNMP", "POLICY"}), "TYPE",
+                               json_object_new_string(c.type));
     });
     AlertRecords r;
     ASSERT_NO_FATAL_FAILURE(readAll(r));
@@ -247,7 +263,8 @@ TEST_P(AlertPolicyLevels, TypeAndLevelMapBothWays)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, AlertPolicyLevels,
-                         ::testing::Values(LevelCase{"INFO", 2, 0, "CRITICAL"}, LevelCase{"NONCRITICAL", 1, 2, "INFO"},
+                         ::testing::Values(LevelCase{"INFO", 2, 0, "CRITICAL"},
+                                           LevelCase{"NONCRITICAL", 1, 2, "INFO"},
                                            LevelCase{"CRITICAL", 0, 1, "NONCRITICAL"},
                                            LevelCase{"INDIVIDUAL", 3, 4, "INDIVIDUAL"},
                                            LevelCase{"CRITICAL", 0, 3, "INDIVIDUAL"},
@@ -328,7 +345,9 @@ TEST_F(AlertFixture, ListsLongerThanTheCopyHoldsAndBrokenDocumentsFailTheReadAnd
          },
          "Number of individual entries(144) is more than 128."},
         {"missing key",
-         [](json_object* root) { json_object_object_del(at(root, {"ALERTCONFIG", "SMTP", "HEADER"}), "SUBJECT"); },
+         [](json_object* root) {
+             json_object_object_del(at(root, {"ALERTCONFIG", "SMTP", "HEADER"}), "SUBJECT");
+         },
          "SUBJECT is not exist in JSON file."},
         {"receivers not a list",
          [](json_object* root) {
@@ -354,7 +373,8 @@ TEST_F(AlertFixture, ListsLongerThanTheCopyHoldsAndBrokenDocumentsFailTheReadAnd
         EXPECT_EQ(set_bmcAlert(), -1) << c.name;
         EXPECT_TRUE(writtenText().empty()) << c.name;
     }
-    EXPECT_THAT(logText(), HasSubstr("The alert(3) section has not been read from the BMC: nothing is written."));
+    EXPECT_THAT(logText(),
+                HasSubstr("The alert(3) section has not been read from the BMC: nothing is written."));
 
     bmc_->setDocument(SECTION_ALERTCONFIG, "{ \"ALERTCONFIG\" : ");
     EXPECT_EQ(get_bmcAlert(), -1);
@@ -369,7 +389,8 @@ TEST_F(AlertFixture, ValuesWiderThanThePageFieldsGoBackAsTheBmcHoldsThem)
         json_object* smtp = at(root, {"ALERTCONFIG", "SMTP"});
         json_object_object_add(smtp, "TIMEOUT", json_object_new_int(1000));
         json_object_object_add(at(smtp, {"SERVER"}), "PORT", json_object_new_int(123456));
-        json_object_object_add(at(smtp, {"SERVER"}), "PASSWORD", json_object_new_string("twenty-characters-pw"));
+        json_object_object_add(at(smtp, {"SERVER"}), "PASSWORD",
+                               json_object_new_string("twenty-characters-pw"));
         json_object_object_add(at(smtp, {"HEADER"}), "DATEFORMAT", json_object_new_string("YYYY.MM.DD"));
         json_object_object_add(at(smtp, {"HEADER"}), "FROM", json_object_new_string(longAddress.c_str()));
         json_object* snmp = at(root, {"ALERTCONFIG", "SNMP"});
@@ -444,8 +465,12 @@ TEST_F(AlertFixture, DyadWritesEachActiveModuleAndNamesTheOneThatFailed)
     EXPECT_THAT(logText(), HasSubstr("setBmcBackupData(alert) error(1)"));
     EXPECT_THAT(logText(), HasSubstr("set_bmcAlert(Snmp) error"));
     EXPECT_EQ(getErrorBmcMod(), 1);
-    EXPECT_EQ(textAt(parsed(SECTION_ALERTCONFIG, sim::Module::Module0).get(), {"ALERTCONFIG", "SNMP", "NAME"}), "BOTH");
-    EXPECT_NE(textAt(parsed(SECTION_ALERTCONFIG, sim::Module::Module1).get(), {"ALERTCONFIG", "SNMP", "NAME"}), "BOTH");
+    EXPECT_EQ(
+        textAt(parsed(SECTION_ALERTCONFIG, sim::Module::Module0).get(), {"ALERTCONFIG", "SNMP", "NAME"}),
+        "BOTH");
+    EXPECT_NE(
+        textAt(parsed(SECTION_ALERTCONFIG, sim::Module::Module1).get(), {"ALERTCONFIG", "SNMP", "NAME"}),
+        "BOTH");
     EXPECT_EQ(bmc_->configNotices(sim::Module::Default), std::vector<uint8_t>{0x08});
 
     // Both modules working: both written, and both get the PEF alert string.
@@ -460,5 +485,5 @@ TEST_F(AlertFixture, DyadWritesEachActiveModuleAndNamesTheOneThatFailed)
     }
 }
 
-} // namespace
-} // namespace alerttest
+}  // namespace
+}  // namespace alerttest

@@ -21,7 +21,8 @@ protected:
     {
         std::vector<Bytes> found;
         for (const auto& exchange : bmc_->exchanges()) {
-            if (exchange.request.size() >= 2 && exchange.request[0] == netfnLun && exchange.request[1] == command)
+            if (exchange.request.size() >= 2 && exchange.request[0] == netfnLun &&
+                exchange.request[1] == command)
                 found.push_back(exchange.request);
         }
         return found;
@@ -102,8 +103,9 @@ TEST_F(AlertTestFixture, MailTestIsFollowedToItsOutcomeAndFailuresAreStatusBytes
     EXPECT_EQ(pollUntilDone([] { return get_testAlertMailStatus(0x01); }).back(), 0x02);
 
     // A fault ends a test while it is in progress.
-    bmc_->withModuleState(sim::Module::Default,
-                          [](sim::ModuleState& state) { state.ext<sim::AlertTests>().forcedOutcome.reset(); });
+    bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& state) {
+        state.ext<sim::AlertTests>().forcedOutcome.reset();
+    });
     ASSERT_EQ(test_alertMail(0x01), 0);
     sim::Fault fail;
     fail.netfn = 0x3E;
@@ -178,10 +180,12 @@ TEST_F(AlertTestFixture, AlertStringIsTheNamePaddedWithSpacesThenTestAlertUnderS
     put(snmp.name, "ABCDE");
     bmc_->clearExchanges();
     ASSERT_EQ(setPEF_AlertStrings(&snmp), 0);
-    const Bytes name = {0x10, 0x12, 0x0D, 0x02, 0x01, 'A', 'B', 'C', 'D', 'E', ' ', ' ', ' ', ' ', ' ', ' ',
-                        ' ', ' ', ' ', ' ', ' '};
-    const Bytes test = {0x10, 0x12, 0x0D, 0x02, 0x02, 'T', 'e', 's', 't', ' ', 'A', 'l', 'e', 'r', 't', 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(requests(0x10, 0x12), (std::vector<Bytes>{{0x10, 0x12, 0x00, 0x01}, name, test, {0x10, 0x12, 0x00, 0x00}}));
+    const Bytes name = {0x10, 0x12, 0x0D, 0x02, 0x01, 'A', 'B', 'C', 'D', 'E', ' ',
+                        ' ',  ' ',  ' ',  ' ',  ' ',  ' ', ' ', ' ', ' ', ' '};
+    const Bytes test = {0x10, 0x12, 0x0D, 0x02, 0x02, 'T', 'e', 's', 't', ' ', 'A',
+                        'l',  'e',  'r',  't',  0,    0,   0,   0,   0,   0};
+    EXPECT_EQ(requests(0x10, 0x12),
+              (std::vector<Bytes>{{0x10, 0x12, 0x00, 0x01}, name, test, {0x10, 0x12, 0x00, 0x00}}));
     bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& state) {
         const sim::PefState& pef = state.ext<sim::PefState>();
         EXPECT_EQ(pef.alertString(2), "ABCDE           Test Alert");
@@ -213,8 +217,9 @@ TEST_F(AlertTestFixture, AlertStringWaitsFiveTimesForAnotherWriterThenGivesUp)
     EXPECT_EQ(clock_->waits(), (std::vector<uint32_t>(5, 1000)));
 
     // The name block refused: the test block is not tried, set complete is.
-    bmc_->withModuleState(sim::Module::Default,
-                          [](sim::ModuleState& state) { state.ext<sim::PefState>().setInProgress.hold.cancel(); });
+    bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& state) {
+        state.ext<sim::PefState>().setInProgress.hold.cancel();
+    });
     sim::Fault fault = refuse(0x04, 0x12, 0x0D);
     bmc_->addFault(fault);
     bmc_->clearExchanges();
@@ -229,5 +234,5 @@ TEST_F(AlertTestFixture, AlertStringWaitsFiveTimesForAnotherWriterThenGivesUp)
     EXPECT_THAT(logText(), HasSubstr("setPEF_AlertStrings error"));
 }
 
-} // namespace
-} // namespace alerttest
+}  // namespace
+}  // namespace alerttest

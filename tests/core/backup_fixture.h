@@ -68,9 +68,9 @@ protected:
     static BackupRequest request(const fs::path& folder, const fs::path& ini = {},
                                  std::initializer_list<const char*> files = {})
     {
-        static const char* const names[CORVANE_BACKUP_SECTIONS] = {"useraccount.json", "network.json", "alert.json",
-                                                                   "operation.json",   "eco.json",     "basic.json",
-                                                                   "battery.json"};
+        static const char* const names[CORVANE_BACKUP_SECTIONS] = {
+            "useraccount.json", "network.json", "alert.json",  "operation.json",
+            "eco.json",         "basic.json",   "battery.json"};
         BackupRequest r{};
         std::strncpy(r.dir, folder.c_str(), sizeof r.dir - 1);
         std::strncpy(r.iniPath, ini.c_str(), sizeof r.iniPath - 1);
@@ -146,7 +146,8 @@ protected:
 
     // Requests with this netfn/LUN byte and command, optionally with this
     // first data byte.
-    std::vector<Bytes> sent(uint8_t netfnLun, uint8_t command, std::optional<uint8_t> first = std::nullopt) const
+    std::vector<Bytes> sent(uint8_t netfnLun, uint8_t command,
+                            std::optional<uint8_t> first = std::nullopt) const
     {
         std::vector<Bytes> out;
         for (const sim::Exchange& e : bmc_->exchanges()) {
@@ -181,4 +182,4 @@ protected:
     fs::path backupDir_;
 };
 
-} // namespace coretest
+}  // namespace coretest

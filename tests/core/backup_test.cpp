@@ -50,10 +50,11 @@ TEST_F(BackupTest, AllSkipsSetTouchNoFileAndStillRecordTheFolder)
 TEST_F(BackupTest, EachFileLandsInExactlyOneListAndRestoredFilesArePausedApart)
 {
     start("standard");
-    ASSERT_STREQ(backup(request(backupDir_)).success,
-                 "\nuseraccount.json\nnetwork.json\nalert.json\noperation.json\neco.json\nbasic.json\nbattery.json");
+    ASSERT_STREQ(
+        backup(request(backupDir_)).success,
+        "\nuseraccount.json\nnetwork.json\nalert.json\noperation.json\neco.json\nbasic.json\nbattery.json");
     writeFile(backupDir_ / "alert.json", "{ \"NETWORKCONFIG\" : {} }");  // parses, wrong section
-    writeFile(backupDir_ / "eco.json", "{ \"ECOCONFIG\" : ");          // does not parse
+    writeFile(backupDir_ / "eco.json", "{ \"ECOCONFIG\" : ");            // does not parse
     fs::remove(backupDir_ / "battery.json");
     clock_->clearWaits();
 
@@ -168,8 +169,10 @@ TEST_F(BackupTest, PathsAndListsAreRefusedNotCut)
 TEST_F(BackupTest, TheClockLineIsLeftOutOfNetworkJsonOnlyAndWholeLinesStayWhole)
 {
     const std::string longLine = "    \"NOTE\" : \"" + std::string(5000, 'n') + "\",\n";
-    const std::string longClock = "  \"CURTIME\" : 1767225600, \"PAD\" : \"" + std::string(600, 'p') + "\",\n";
-    const std::string text = "{\n" + longLine + "  \"CURTIME\" : 1767225600,\n" + longClock + "  \"END\" : 1\n}\n";
+    const std::string longClock =
+        "  \"CURTIME\" : 1767225600, \"PAD\" : \"" + std::string(600, 'p') + "\",\n";
+    const std::string text =
+        "{\n" + longLine + "  \"CURTIME\" : 1767225600,\n" + longClock + "  \"END\" : 1\n}\n";
     for (const char* name : {"network.json", "network0.json", "alert.json"}) {
         SCOPED_TRACE(name);
         writeFile(backupDir_ / name, text);
@@ -231,8 +234,8 @@ TEST_F(BackupTest, PathMemoryKeepsTheOtherLineAndReadsKeysAtLineStartsOnly)
 
     // A key inside another line's value is no key; a value that does not fit
     // the 256-byte output is refused, not cut.
-    writeFile(toolDir_ / "bkup_rstr_config.ini", "BACKUP_PATH=/x/RESTORE_PATH=/y\r\nRESTORE_PATH=" +
-                                                     std::string(256, 'r') + "\n");
+    writeFile(toolDir_ / "bkup_rstr_config.ini",
+              "BACKUP_PATH=/x/RESTORE_PATH=/y\r\nRESTORE_PATH=" + std::string(256, 'r') + "\n");
     ASSERT_EQ(read_bkup_rstr_config(tool.c_str(), CORVANE_PATH_BACKUP, path), 0);
     EXPECT_STREQ(path, "/x/RESTORE_PATH=/y");
     EXPECT_EQ(read_bkup_rstr_config(tool.c_str(), CORVANE_PATH_RESTORE, path), -1);
@@ -293,9 +296,9 @@ TEST_F(BackupTest, AnArchiveWithoutMarkerIsNotABackupAndNothingIsExtracted)
     // An archive of the right tool, without the marker.
     fs::create_directories(dir_ / "other");
     writeFile(dir_ / "other" / "network.json", "{}");
-    ASSERT_EQ(host::runProcess({(toolDir_ / "corvzip").string(), "-o", (dir_ / "foreign.zip").string(),
-                                "network.json"},
-                               (dir_ / "other").string())
+    ASSERT_EQ(host::runProcess(
+                  {(toolDir_ / "corvzip").string(), "-o", (dir_ / "foreign.zip").string(), "network.json"},
+                  (dir_ / "other").string())
                   .exitStatus,
               0);
     // A marker left from an earlier run does not vouch for it.
@@ -429,7 +432,7 @@ TEST_F(BackupTest, OtherSettingsGoToEveryActiveModuleAndNowhereWithoutOne)
     ASSERT_EQ(execute_other_bmc_restore(backupDir_.c_str()), 0);
     for (sim::Module module : {sim::Module::Module0, sim::Module::Module1}) {
         bmc_->withModuleState(module, [](sim::ModuleState& state) {
-            EXPECT_EQ(state.ext<sim::PefState>().control & 0x01, 0);  // "1": PEF was off
+            EXPECT_EQ(state.ext<sim::PefState>().control & 0x01, 0);              // "1": PEF was off
             EXPECT_EQ(state.ext<sim::BootOptionsState>().flags[1] & 0x3C, 0x14);  // CD/DVD
             const auto& nvram = state.ext<sim::AgentNvram>().bytes;
             EXPECT_EQ(Bytes(nvram.begin() + 0x10, nvram.begin() + 0x18),
@@ -508,8 +511,8 @@ TEST_F(BackupTest, AModuleFailureFailsItsOwnFileOnly)
     EXPECT_STREQ(lists.success, "\nalert.json");
     EXPECT_EQ(getErrorBmcMod(), 1);
     // Each section went to both modules and its notice followed.
-    EXPECT_EQ(bmc_->configNotices(sim::Module::Module0), (std::vector<uint8_t>{1u << NOTICE_USERACCOUNT,
-                                                                               1u << NOTICE_ALERT}));
+    EXPECT_EQ(bmc_->configNotices(sim::Module::Module0),
+              (std::vector<uint8_t>{1u << NOTICE_USERACCOUNT, 1u << NOTICE_ALERT}));
 }
 
 TEST_F(BackupTest, AFailedNetworkWriteIsRecordedAgainstTheSelectedModule)
@@ -715,7 +718,8 @@ TEST_P(DyadRun, TheArchiveCarriesEverythingIntoAFreshBmc)
         EXPECT_EQ(other.boot, 0x1C);
         EXPECT_EQ(other.agents, (Bytes{10, 1, 2, 3, 172, 16, 0, 9}));
     }
-    EXPECT_TRUE(sameJson(bmc_->document(SECTION_NETWORKCONFIG, sim::Module::Module0), source[SECTION_NETWORKCONFIG]));
+    EXPECT_TRUE(
+        sameJson(bmc_->document(SECTION_NETWORKCONFIG, sim::Module::Module0), source[SECTION_NETWORKCONFIG]));
     EXPECT_TRUE(sameJson(bmc_->document(SECTION_NETWORKCONFIG, sim::Module::Module1), network1));
     const sim::FruDevices restoredFru = fru(sim::Module::Module0);
     EXPECT_EQ(savedAreas(restoredFru.images[0]), sourceFru);
@@ -725,4 +729,4 @@ TEST_P(DyadRun, TheArchiveCarriesEverythingIntoAFreshBmc)
 
 INSTANTIATE_TEST_SUITE_P(Profiles, DyadRun, ::testing::Values("dyad", "dyad1", "dyad2"));
 
-} // namespace
+}  // namespace

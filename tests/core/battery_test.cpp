@@ -180,12 +180,8 @@ TEST_F(BatteryTest, PackStatusBits)
         int32_t replaceFlag;
     };
     const Case cases[] = {
-        {0x00, 0x04, 0, 1, 1},
-        {0x40, 0x01, 1, 0, 1},
-        {0x80, 0x08, 2, 0, 0},
-        {0xC0, 0x00, 2, 3, 0},
-        {0x00, 0x80, 0, 2, 1},
-        {0x00, 0x86, 0, 1, 1},
+        {0x00, 0x04, 0, 1, 1}, {0x40, 0x01, 1, 0, 1}, {0x80, 0x08, 2, 0, 0},
+        {0xC0, 0x00, 2, 3, 0}, {0x00, 0x80, 0, 2, 1}, {0x00, 0x86, 0, 1, 1},
     };
     for (const Case& c : cases) {
         battery([&](sim::BatteryState& b) {
@@ -235,5 +231,5 @@ TEST_F(BatteryTest, ShortAnswerIsAFailureNotAZero)
     EXPECT_STREQ(config.bootTimeout, "");
 }
 
-} // namespace
-} // namespace ecotest
+}  // namespace
+}  // namespace ecotest

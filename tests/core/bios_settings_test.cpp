@@ -24,13 +24,15 @@ protected:
 
     void setByte(uint8_t block, uint8_t offset, uint8_t value)
     {
-        bmc_->withModuleState(sim::Module::Default,
-                              [&](sim::ModuleState& state) { state.ext<sim::BiosArea>().blocks[block][offset] = value; });
+        bmc_->withModuleState(sim::Module::Default, [&](sim::ModuleState& state) {
+            state.ext<sim::BiosArea>().blocks[block][offset] = value;
+        });
     }
     sim::BiosArea area()
     {
         sim::BiosArea copy;
-        bmc_->withModuleState(sim::Module::Default, [&](sim::ModuleState& state) { copy = state.ext<sim::BiosArea>(); });
+        bmc_->withModuleState(sim::Module::Default,
+                              [&](sim::ModuleState& state) { copy = state.ext<sim::BiosArea>(); });
         return copy;
     }
     uint8_t lockByte() { return area().blocks[1][2]; }
@@ -45,13 +47,15 @@ protected:
     // offset and value; everything else reaches the simulated BMC.
     void refuseWrites(std::function<bool(uint8_t offset, uint8_t value)> refused)
     {
-        serve([this, refused](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
-            if (request.size() == 5 && request[0] == 0xF8 && request[1] == 0x21 && refused(request[3], request[4])) {
-                response = {request[0], request[1], 0xCC};
-                return true;
-            }
-            return bmc_->handle(code, request, response);
-        });
+        serve(
+            [this, refused](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+                if (request.size() == 5 && request[0] == 0xF8 && request[1] == 0x21 &&
+                    refused(request[3], request[4])) {
+                    response = {request[0], request[1], 0xCC};
+                    return true;
+                }
+                return bmc_->handle(code, request, response);
+            });
     }
 
     // Writes of block 1, as (offset, value).
@@ -92,9 +96,11 @@ TEST_F(BiosSettingsTest, BytesOfEachBlockReadAsPageValues)
 
     int32_t console[3][8];
     ASSERT_EQ(get_biosConsRedir(console), 0);
-    EXPECT_EQ(std::vector<int32_t>(console[0], console[0] + 8), (std::vector<int32_t>{2, 1, 1, 1, 0, 0, 1, 0}));
+    EXPECT_EQ(std::vector<int32_t>(console[0], console[0] + 8),
+              (std::vector<int32_t>{2, 1, 1, 1, 0, 0, 1, 0}));
     EXPECT_EQ(std::vector<int32_t>(console[1], console[1] + 6), (std::vector<int32_t>{1, 2, 3, 1, 1, 2}));
-    EXPECT_EQ(std::vector<int32_t>(console[2], console[2] + 8), (std::vector<int32_t>{0, 0, 3, 0, 1, 1, 0, 1}));
+    EXPECT_EQ(std::vector<int32_t>(console[2], console[2] + 8),
+              (std::vector<int32_t>{0, 0, 3, 0, 1, 1, 0, 1}));
 
     int32_t basic[3][4];
     ASSERT_EQ(get_biosBasic(basic), 0);
@@ -111,8 +117,8 @@ TEST_F(BiosSettingsTest, PageValuesAreWrittenToBlockOneAndReadBack)
     ASSERT_EQ(set_biosBasic(basic), 0);
     ASSERT_EQ(set_biosSrlPort(serial), 0);
     ASSERT_EQ(set_biosConsRedir(console), 0);
-    const std::vector<std::pair<uint8_t, uint8_t>> expected = {
-        {9, 0x06}, {10, 0x01}, {4, 0x0B}, {5, 0x16}, {6, 0x7D}, {7, 0xF7}, {8, 0x05}};
+    const std::vector<std::pair<uint8_t, uint8_t>> expected = {{9, 0x06}, {10, 0x01}, {4, 0x0B}, {5, 0x16},
+                                                               {6, 0x7D}, {7, 0xF7},  {8, 0x05}};
     EXPECT_EQ(writes(), expected);
 
     int32_t readBasic[3][4];
@@ -122,8 +128,10 @@ TEST_F(BiosSettingsTest, PageValuesAreWrittenToBlockOneAndReadBack)
     ASSERT_EQ(get_biosSrlPort(readSerial), 0);
     ASSERT_EQ(get_biosConsRedir(readConsole), 0);
     EXPECT_EQ(std::vector<int32_t>(readBasic[1], readBasic[1] + 4), std::vector<int32_t>(basic, basic + 4));
-    EXPECT_EQ(std::vector<int32_t>(readSerial[1], readSerial[1] + 6), std::vector<int32_t>(serial, serial + 6));
-    EXPECT_EQ(std::vector<int32_t>(readConsole[1], readConsole[1] + 8), std::vector<int32_t>(console, console + 8));
+    EXPECT_EQ(std::vector<int32_t>(readSerial[1], readSerial[1] + 6),
+              std::vector<int32_t>(serial, serial + 6));
+    EXPECT_EQ(std::vector<int32_t>(readConsole[1], readConsole[1] + 8),
+              std::vector<int32_t>(console, console + 8));
     // Blocks 0 and 2 are the BIOS's own.
     EXPECT_EQ(area().blocks[0][4], 0x03);
 }
@@ -258,7 +266,8 @@ TEST_F(BiosSettingsTest, WriteUnderTheLockReleasesItOnEveryPath)
     // A lock write the BMC carried out but never answered: put back.
     simulate("standard");
     serve([this](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
-        const bool take = request.size() == 5 && request[1] == 0x21 && request[3] == 2 && (request[4] & 0x04) != 0;
+        const bool take =
+            request.size() == 5 && request[1] == 0x21 && request[3] == 2 && (request[4] & 0x04) != 0;
         return bmc_->handle(code, request, response) && !take;
     });
     uint8_t flags = 0;
@@ -272,4 +281,4 @@ TEST_F(BiosSettingsTest, WriteUnderTheLockReleasesItOnEveryPath)
     EXPECT_EQ(area().writes, 0);
 }
 
-} // namespace
+}  // namespace

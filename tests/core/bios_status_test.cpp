@@ -89,4 +89,4 @@ TEST_F(BiosStatusTest, ProfilesWithoutTheAreaAreUnusable)
     EXPECT_EQ(get_biosStatus(), -1);
 }
 
-} // namespace
+}  // namespace

@@ -44,5 +44,5 @@ TEST_F(CoreTest, AnEndpointThatThrowsIsAFailedRequestOfTheTransport)
     host::setIpmiEndpoint(nullptr);
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

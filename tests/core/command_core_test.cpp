@@ -44,16 +44,53 @@ TEST_F(CoreTest, RetryRulesPerCompletionCode)
     };
     const Case cases[] = {
         {"2-byte response", {0x18, 0x01}, shortAnswer(), -1, 1, {}, 0, Bytes{6, 0x18, 0x01, 0x0F}},
-        {"ten busy answers", {0x18, 0x01}, fault(0x06, 0x01, 0xC0, -1), -1, 10, Waits(10, 1000), 0,
+        {"ten busy answers",
+         {0x18, 0x01},
+         fault(0x06, 0x01, 0xC0, -1),
+         -1,
+         10,
+         Waits(10, 1000),
+         0,
          Bytes{7, 0x18, 0x01, 0xC0}},
-        {"busy then success", {0x18, 0x01}, fault(0x06, 0x01, 0xC0, 4), 0, 5, Waits(4, 1000), 0, std::nullopt},
-        {"0xD5, 5-byte application request", {0x18, 0x40, 1, 2, 3}, fault(0x06, 0x40, 0xD5, -1), -1, 1, {}, 0,
+        {"busy then success",
+         {0x18, 0x01},
+         fault(0x06, 0x01, 0xC0, 4),
+         0,
+         5,
+         Waits(4, 1000),
+         0,
          std::nullopt},
-        {"0xD5, 5-byte request with data byte 0x01", {0xF8, 0x35, 0x01, 0x07, 0x00},
-         fault(0x3E, 0x35, 0xD5, -1), -1, 1, {}, 0, std::nullopt},
-        {"0xD5, 4-byte request", {0x18, 0x40, 1, 2}, fault(0x06, 0x40, 0xD5, -1), -1, 10, {}, 10,
+        {"0xD5, 5-byte application request",
+         {0x18, 0x40, 1, 2, 3},
+         fault(0x06, 0x40, 0xD5, -1),
+         -1,
+         1,
+         {},
+         0,
+         std::nullopt},
+        {"0xD5, 5-byte request with data byte 0x01",
+         {0xF8, 0x35, 0x01, 0x07, 0x00},
+         fault(0x3E, 0x35, 0xD5, -1),
+         -1,
+         1,
+         {},
+         0,
+         std::nullopt},
+        {"0xD5, 4-byte request",
+         {0x18, 0x40, 1, 2},
+         fault(0x06, 0x40, 0xD5, -1),
+         -1,
+         10,
+         {},
+         10,
          Bytes{7, 0x18, 0x40, 0xD5}},
-        {"other code then success", {0x18, 0x01}, fault(0x06, 0x01, 0xC3, 3), 0, 4, {}, 3,
+        {"other code then success",
+         {0x18, 0x01},
+         fault(0x06, 0x01, 0xC3, 3),
+         0,
+         4,
+         {},
+         3,
          Bytes{7, 0x18, 0x01, 0xC3}},
         {"transport failure", {0x18, 0x01}, noAnswer(), -1, 3, {500, 500, 500}, 0, std::nullopt},
     };
@@ -88,7 +125,8 @@ TEST_F(CoreTest, RetryLinesCountTheAttemptsUnderTheFunctionName_ipmiAccess)
     bmc_->addFault(fault(0x06, 0x01, 0xCC, 2));
     ASSERT_EQ(send({0x18, 0x01}), 0);
     const std::string log = logText();
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"( : _ipmiAccess\(\d+\) : retry!!! CC:\[CC\] count:\[0\]\n)")))
+    EXPECT_TRUE(
+        std::regex_search(log, std::regex(R"( : _ipmiAccess\(\d+\) : retry!!! CC:\[CC\] count:\[0\]\n)")))
         << log;
     EXPECT_EQ(logCount("retry!!! CC:[CC] count:[1]"), 1);
 }
@@ -163,7 +201,8 @@ TEST_F(CoreTest, ThreadsOfOneProcessTakeTurnsAndAnotherLockFolderIsFollowed)
     bool held = false;
     serve([&held](uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
         bool alreadyExists = false;
-        held = !host::NamedMutex::createExclusive("ASyncMutexForIpmiCommand", &alreadyExists) && alreadyExists;
+        held =
+            !host::NamedMutex::createExclusive("ASyncMutexForIpmiCommand", &alreadyExists) && alreadyExists;
         response = {request[0], request[1], 0x00};
         return true;
     });
@@ -319,8 +358,8 @@ TEST_F(CoreTest, BridgedRequestFailures)
     EXPECT_EQ(bmc_->exchanges().size(), 10u) << "one Get Message Flags with the core's ten attempts";
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest
 
 namespace coretest {
 namespace {
@@ -336,9 +375,21 @@ TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
         int32_t errorModules;
     } cases[] = {
         {"both succeed", true, true, {0, 0}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, 0, -1},
-        {"module 1 fails", true, true, {0, -1}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, -1, 1},
+        {"module 1 fails",
+         true,
+         true,
+         {0, -1},
+         {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1},
+         -1,
+         1},
         {"both fail", true, true, {-1, -1}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, -1, 2},
-        {"busy is not a module error", true, true, {1, 0}, {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1}, 1, -1},
+        {"busy is not a module error",
+         true,
+         true,
+         {1, 0},
+         {IOCTL_IPMI_REQUEST_MODULE0, IOCTL_IPMI_REQUEST_MODULE1},
+         1,
+         -1},
         {"module 0 absent", false, true, {-1}, {IOCTL_IPMI_REQUEST_MODULE1}, -1, 1},
         {"no module alive", false, false, {}, {}, -1, -1},
     };
@@ -382,13 +433,18 @@ TEST_F(CoreTest, SetOperationRunsOnEachAliveModuleAndMarksFailures)
     ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
     bmc_->clearExchanges();
     int runs = 0;
-    EXPECT_EQ(corvane::runOnModules([&] { ++runs; send({0x18, 0x01}); return 0; }), 0);
+    EXPECT_EQ(corvane::runOnModules([&] {
+                  ++runs;
+                  send({0x18, 0x01});
+                  return 0;
+              }),
+              0);
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(bmc_->exchanges().back().code, IOCTL_IPMI_REQUEST);
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest
 
 namespace coretest {
 namespace {
@@ -486,7 +542,10 @@ TEST_F(CoreTest, BridgedAnswerCutShortIsRetried)
 }
 
 int g_resets = 0;
-void countReset() { ++g_resets; }
+void countReset()
+{
+    ++g_resets;
+}
 
 // Every value of the core's state returns to its start value, and a reset
 // a part of the library registered runs with it.
@@ -535,5 +594,5 @@ TEST_F(CoreTest, ResetForgetsTheSectionsRead)
     EXPECT_TRUE(bmc_->exchanges().empty()) << "nothing was sent";
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <thread>
 
-#include <json-c/json.h>
 #include <fcntl.h>
+#include <json-c/json.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -64,7 +64,8 @@ protected:
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::snprintf(address.sun_path, sizeof address.sun_path, "%s", path.c_str());
-        const bool connected = ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+        const bool connected =
+            ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
         ::close(fd);
         return connected;
     }
@@ -149,8 +150,8 @@ TEST_F(DaemonTest, RetriesOfOneRequestAreNeverInterleavedWithAnotherProcess)
     int switches = 0;
     for (size_t i = 0; i < tags.size(); ++i) {
         if (i % 10 != 0)
-            EXPECT_EQ(tags[i], tags[i - 1]) << "attempt " << i % 10 << " of request " << i / 10
-                                            << " came from the other process";
+            EXPECT_EQ(tags[i], tags[i - 1])
+                << "attempt " << i % 10 << " of request " << i / 10 << " came from the other process";
         else if (i > 0 && tags[i] != tags[i - 1])
             ++switches;
     }
@@ -203,5 +204,5 @@ TEST_F(DaemonTest, SectionIsReadAndWrittenThroughTheDaemon)
     std::free(raw);
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

@@ -20,12 +20,12 @@
 #include <unistd.h>
 
 #include "command/command_internal.h"
+#include "common/core_state.h"
 #include "corvane/command.h"
 #include "corvane/identity.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
 #include "host/ipmi_endpoint.h"
-#include "common/core_state.h"
 #include "sim/bmc.h"
 #include "sim_fixture.h"
 
@@ -133,4 +133,4 @@ protected:
     std::unique_ptr<host::InProcessEndpoint> ownEndpoint_;
 };
 
-} // namespace coretest
+}  // namespace coretest

@@ -32,7 +32,8 @@ TEST_F(LogTest, BannerNamesTheFunction)
     simulate("standard");
     uint8_t id = 0;
     ASSERT_EQ(getDeviceID(&id), 0);
-    EXPECT_TRUE(std::regex_search(logText(), std::regex(R"( : getDeviceID\(\d+\) : \*\*\*\*\* getDeviceID\(\) \*\*\*\*\*\n)")))
+    EXPECT_TRUE(std::regex_search(
+        logText(), std::regex(R"( : getDeviceID\(\d+\) : \*\*\*\*\* getDeviceID\(\) \*\*\*\*\*\n)")))
         << logText();
 }
 
@@ -128,7 +129,8 @@ TEST_F(LogTest, TheLogFileIsFollowedWhenRemovedReplacedOrWrittenByAnotherWriter)
         other << "another writer\n";
     }
     corvane::writeLog("f", 2, "second");
-    EXPECT_EQ(logText(), "2026/01/01 00:00:00 : f(1) : first\nanother writer\n2026/01/01 00:00:00 : f(2) : second\n");
+    EXPECT_EQ(logText(),
+              "2026/01/01 00:00:00 : f(1) : first\nanother writer\n2026/01/01 00:00:00 : f(2) : second\n");
 
     // Removed: the next line starts a new file at the same path.
     fs::remove(logPath());
@@ -151,7 +153,8 @@ TEST_F(LogTest, TheLogFileIsFollowedWhenRemovedReplacedOrWrittenByAnotherWriter)
     corvane::writeLog("f", 5, "elsewhere");
     EXPECT_EQ(logCount("elsewhere"), 0);
     std::ifstream in(second);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "2026/01/01 00:00:00 : f(5) : elsewhere\n");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}),
+              "2026/01/01 00:00:00 : f(5) : elsewhere\n");
 }
 
 TEST_F(LogTest, LongMessagesAreCut)
@@ -162,5 +165,5 @@ TEST_F(LogTest, LongMessagesAreCut)
     EXPECT_EQ(log, "2026/01/01 00:00:00 : f(1) : " + std::string(2048, 'm') + "\n");
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

@@ -48,5 +48,5 @@ TEST_F(CoreTest, NullHandlesOnlyLog)
     EXPECT_EQ(logCount("CreateMutex error."), 2);
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

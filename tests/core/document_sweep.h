@@ -17,7 +17,8 @@ using JsonPath = std::vector<std::string>;
 
 // Every leaf of a document as its path; with `containers`, the objects and
 // arrays below the root too.
-inline void collectPaths(json_object* object, JsonPath& path, std::vector<JsonPath>& found, bool containers = false)
+inline void collectPaths(json_object* object, JsonPath& path, std::vector<JsonPath>& found,
+                         bool containers = false)
 {
     const bool isObject = json_object_is_type(object, json_type_object);
     const bool isArray = json_object_is_type(object, json_type_array);
@@ -25,7 +26,8 @@ inline void collectPaths(json_object* object, JsonPath& path, std::vector<JsonPa
         found.push_back(path);
     }
     if (isObject) {
-        json_object_object_foreach(object, key, value) {
+        json_object_object_foreach(object, key, value)
+        {
             path.push_back(key);
             collectPaths(value, path, found, containers);
             path.pop_back();
@@ -55,7 +57,8 @@ inline json_object* memberAt(json_object* object, const JsonPath& path)
         json_object* next = nullptr;
         if (json_object_is_type(object, json_type_array)) {
             const size_t index = std::stoul(key);
-            next = index < json_object_array_length(object) ? json_object_array_get_idx(object, index) : nullptr;
+            next =
+                index < json_object_array_length(object) ? json_object_array_get_idx(object, index) : nullptr;
         } else if (json_object_is_type(object, json_type_object)) {
             json_object_object_get_ex(object, key.c_str(), &next);
         }
@@ -133,4 +136,4 @@ inline void expectWrittenAsHeld(json_object* before, json_object* back, int kind
     }
 }
 
-} // namespace coretest
+}  // namespace coretest

@@ -166,13 +166,13 @@ TEST_F(EcoRangeTest, ThresholdRules)
     };
     const Case cases[] = {
         {0, "400", 0, "300", 0, nullptr},
-        {0, "300", 0, "300", 0, nullptr},            // Pa may equal Pn
+        {0, "300", 0, "300", 0, nullptr},                   // Pa may equal Pn
         {0, "290", 0, "300", -1, "(Power Threshold(Pa))"},  // Pa below Pn
         {0, "451", 1, "300", -1, "(Power Threshold(Pa))"},
-        {0, "149", 1, "-1", -1, "(Power Threshold(Pa))"},   // Pn disabled: L bounds Pa
+        {0, "149", 1, "-1", -1, "(Power Threshold(Pa))"},  // Pn disabled: L bounds Pa
         {0, "150", 1, "-1", 0, nullptr},
         {1, "-1", 0, "149", -1, "(Power Threshold(Pn))"},
-        {1, "-1", 0, "450", 0, nullptr},              // Pa disabled: U bounds Pn
+        {1, "-1", 0, "450", 0, nullptr},  // Pa disabled: U bounds Pn
         {0, "400", 0, "140", -1, "(Power Threshold(Pn))"},
         {0, "4x0", 1, "", -1, "(Power Threshold(Pa))"},
         {1, "", 1, "", 0, nullptr},
@@ -214,14 +214,10 @@ TEST_F(EcoRangeTest, PescaRulesUseTheReferenceBounds)
         int expected;
     };
     const Case cases[] = {
-        {0, 0, 1, "400", "300", 0},
-        {0, 0, 1, "300", "350", -1},  // Pa below Pn
-        {0, 0, 0, "300", "350", 0},   // no alert mode: Pn does not count
-        {0, 0, 0, "140", "", -1},
-        {0, 1, 1, "451", "", -1},
-        {1, 0, 1, "", "460", -1},
-        {1, 0, 1, "", "450", 0},
-        {1, 1, 1, "", "", 0},
+        {0, 0, 1, "400", "300", 0}, {0, 0, 1, "300", "350", -1},  // Pa below Pn
+        {0, 0, 0, "300", "350", 0},                               // no alert mode: Pn does not count
+        {0, 0, 0, "140", "", -1},   {0, 1, 1, "451", "", -1},    {1, 0, 1, "", "460", -1},
+        {1, 0, 1, "", "450", 0},    {1, 1, 1, "", "", 0},
     };
     for (const Case& c : cases) {
         PowerCapRecord record{};
@@ -236,5 +232,5 @@ TEST_F(EcoRangeTest, PescaRulesUseTheReferenceBounds)
     EXPECT_NE(log().find("Out of range.(Power Threshold(Pn))"), std::string::npos);
 }
 
-} // namespace
-} // namespace ecotest
+}  // namespace
+}  // namespace ecotest

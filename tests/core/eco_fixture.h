@@ -66,15 +66,13 @@ protected:
 
     void nodeManager(const std::function<void(sim::NodeManagerState&)>& change)
     {
-        bmc_->withModuleState(sim::Module::Default, [&](sim::ModuleState& module) {
-            change(module.ext<sim::NodeManagerState>());
-        });
+        bmc_->withModuleState(sim::Module::Default,
+                              [&](sim::ModuleState& module) { change(module.ext<sim::NodeManagerState>()); });
     }
     void battery(const std::function<void(sim::BatteryState&)>& change)
     {
-        bmc_->withModuleState(sim::Module::Default, [&](sim::ModuleState& module) {
-            change(module.ext<sim::BatteryState>());
-        });
+        bmc_->withModuleState(sim::Module::Default,
+                              [&](sim::ModuleState& module) { change(module.ext<sim::BatteryState>()); });
     }
 
     // Data bytes of the direct requests of this netfn and command.
@@ -122,11 +120,10 @@ protected:
     }
 };
 
-template <size_t N>
-void put(char (&field)[N], const std::string& text)
+template <size_t N> void put(char (&field)[N], const std::string& text)
 {
     ASSERT_LT(text.size(), N);
     std::snprintf(field, N, "%s", text.c_str());
 }
 
-} // namespace ecotest
+}  // namespace ecotest

@@ -427,5 +427,5 @@ TEST_F(EcoNodeManagerTest, MaxStatReportPeriodByKind)
     EXPECT_EQ(get_MaxStatReportPeriod(0), -1);
 }
 
-} // namespace
-} // namespace ecotest
+}  // namespace
+}  // namespace ecotest

@@ -157,12 +157,36 @@ TEST_F(EcoPolicyWriteTest, BadInputChangesNothing)
         std::function<void(NodeManagerPowerInfo&)> change;
     };
     const Case cases[] = {
-        {"letter in Pa", [](NodeManagerPowerInfo& i) { i.paState = 0; put(i.paLimit, "4x0"); }},
-        {"empty Pn time", [](NodeManagerPowerInfo& i) { i.pnState = 0; put(i.pnTime, ""); }},
-        {"Pa above 16 bits", [](NodeManagerPowerInfo& i) { i.paState = 0; put(i.paLimit, "70000"); }},
-        {"cores beyond the byte", [](NodeManagerPowerInfo& i) { i.bootState = 0; put(i.bootCores, "200"); }},
-        {"boot mode", [](NodeManagerPowerInfo& i) { i.bootState = 0; i.bootMode = 7; }},
-        {"unterminated", [](NodeManagerPowerInfo& i) { i.paState = 0; std::memset(i.paLimit, '4', sizeof(i.paLimit)); }},
+        {"letter in Pa",
+         [](NodeManagerPowerInfo& i) {
+             i.paState = 0;
+             put(i.paLimit, "4x0");
+         }},
+        {"empty Pn time",
+         [](NodeManagerPowerInfo& i) {
+             i.pnState = 0;
+             put(i.pnTime, "");
+         }},
+        {"Pa above 16 bits",
+         [](NodeManagerPowerInfo& i) {
+             i.paState = 0;
+             put(i.paLimit, "70000");
+         }},
+        {"cores beyond the byte",
+         [](NodeManagerPowerInfo& i) {
+             i.bootState = 0;
+             put(i.bootCores, "200");
+         }},
+        {"boot mode",
+         [](NodeManagerPowerInfo& i) {
+             i.bootState = 0;
+             i.bootMode = 7;
+         }},
+        {"unterminated",
+         [](NodeManagerPowerInfo& i) {
+             i.paState = 0;
+             std::memset(i.paLimit, '4', sizeof(i.paLimit));
+         }},
     };
     for (const Case& c : cases) {
         NodeManagerPowerInfo info = original;
@@ -206,5 +230,5 @@ TEST_F(EcoPolicyWriteTest, SafePolicyValuesAreRaisedToTheMinimums)
     });
 }
 
-} // namespace
-} // namespace ecotest
+}  // namespace
+}  // namespace ecotest

@@ -62,10 +62,10 @@ protected:
 
 TEST_F(ExtensionSection, PagesRoundTripThroughTheNextSlotOnly)
 {
-    const std::string current = json_object_to_json_string(
-        at(parsed(SECTION_EXTENDEDCONFIG_NEXT).get(), {"EXTENDEDCONFIG_CURRENT"}));
-    const std::string defaults = json_object_to_json_string(
-        at(parsed(SECTION_EXTENDEDCONFIG_NEXT).get(), {"EXTENDEDCONFIG_DEFAULT"}));
+    const std::string current =
+        json_object_to_json_string(at(parsed(SECTION_EXTENDEDCONFIG_NEXT).get(), {"EXTENDEDCONFIG_CURRENT"}));
+    const std::string defaults =
+        json_object_to_json_string(at(parsed(SECTION_EXTENDEDCONFIG_NEXT).get(), {"EXTENDEDCONFIG_DEFAULT"}));
 
     ExtensionPages pages;
     ASSERT_NO_FATAL_FAILURE(readPages(pages));
@@ -136,24 +136,28 @@ TEST_F(ExtensionSection, MissingSlotOrKeyFailsTheReadAndLeavesNothingToWrite)
         const char* slot;
         const char* key;  // nullptr: the whole slot
     };
-    for (const Case c : {Case{"EXTENDEDCONFIG_DEFAULT", nullptr}, Case{"EXTENDEDCONFIG_NEXT", "FRB2MONITORING"},
-                         Case{"EXTENDEDCONFIG_CURRENT", "PERIODICDIAGNOSIS"}}) {
+    for (const Case c :
+         {Case{"EXTENDEDCONFIG_DEFAULT", nullptr}, Case{"EXTENDEDCONFIG_NEXT", "FRB2MONITORING"},
+          Case{"EXTENDEDCONFIG_CURRENT", "PERIODICDIAGNOSIS"}}) {
         SCOPED_TRACE(std::string(c.slot) + " " + (c.key ? c.key : ""));
         bmc_->setDocument(SECTION_EXTENDEDCONFIG_NEXT, original);
-        edit([&](json_object* root) {
-            if (c.key == nullptr) {
-                json_object_object_del(root, c.slot);
-            } else {
-                json_object_object_del(at(root, {c.slot}), c.key);
-            }
-        }, SECTION_EXTENDEDCONFIG_NEXT);
+        edit(
+            [&](json_object* root) {
+                if (c.key == nullptr) {
+                    json_object_object_del(root, c.slot);
+                } else {
+                    json_object_object_del(at(root, {c.slot}), c.key);
+                }
+            },
+            SECTION_EXTENDEDCONFIG_NEXT);
         EXPECT_EQ(get_bmcExtCool(pages.cooling), -1);
         EXPECT_THAT(log(), HasSubstr("get_bmcExtension(Cool) error"));
         bmc_->clearExchanges();
         EXPECT_EQ(writePages(pages), -1);
         EXPECT_EQ(writesOf(SECTION_EXTENDEDCONFIG_NEXT), 0u);
     }
-    EXPECT_THAT(log(), HasSubstr("The extension(80) section has not been read from the BMC: nothing is written."));
+    EXPECT_THAT(log(),
+                HasSubstr("The extension(80) section has not been read from the BMC: nothing is written."));
 }
 
 TEST_F(ExtensionSection, PowerCappingRoundTripEchoesTheCurrentPower)
@@ -294,5 +298,5 @@ TEST_P(ExtensionElsewhere, BothSectionsAreRefusedOffThePescaFamily)
 INSTANTIATE_TEST_SUITE_P(Profiles, ExtensionElsewhere,
                          ::testing::Values("standard", "standard2", "dyad", "brevon"));
 
-} // namespace
-} // namespace settingstest
+}  // namespace
+}  // namespace settingstest

@@ -41,7 +41,8 @@ TEST_F(FruTest, ABusyDeviceIsTriedTenTimesThenTheNextDeviceAnswers)
     bmc_->addFault(fault(0x0A, kRead, 0x81, -1, 2));
     uint8_t header[8] = {};
     ASSERT_EQ(readFruData(header, 0, 8), 0);
-    const sim::FruDevices::Image image = sim::defaultFruImage(*sim::makeProfile(sim::Options{"dyad"}, nullptr), 0);
+    const sim::FruDevices::Image image =
+        sim::defaultFruImage(*sim::makeProfile(sim::Options{"dyad"}, nullptr), 0);
     EXPECT_EQ(Bytes(header, header + 8), Bytes(image.begin(), image.begin() + 8));
     for (int attempt = 1; attempt <= 10; ++attempt)
         EXPECT_EQ(logCount("FRU Busy retry : " + std::to_string(attempt)), 1);
@@ -101,7 +102,8 @@ TEST_F(FruTest, WritesGoInChunksOfSixteenAtTheirWholeOffset)
     const sim::FruDevices after = this->fru();
     EXPECT_EQ(Bytes(after.images[0].begin(), after.images[0].begin() + 8),
               Bytes(fru.images[0].begin(), fru.images[0].begin() + 8));
-    EXPECT_EQ(Bytes(after.images[0].begin() + 240, after.images[0].end()), Bytes(data.begin(), data.begin() + 16));
+    EXPECT_EQ(Bytes(after.images[0].begin() + 240, after.images[0].end()),
+              Bytes(data.begin(), data.begin() + 16));
 
     // A device busy ten times fails the write.
     bmc_->addFault(fault(0x0A, kWrite, 0x81, -1, 2));
@@ -116,16 +118,14 @@ TEST_F(FruTest, TheChecksumRuleCountsSignedBytes)
         uint8_t checksum;
         int32_t remainder;
     } cases[] = {
-        {{0x01, 0x02, 0x03}, 0xFA, 0},
-        {{}, 0x00, 0},
-        {{0x80, 0x80}, 0x00, 0},      // -128 + -128 = -256
-        {{0x01, 0x02, 0x03}, 0xFB, 1},
-        {{0x80}, 0x00, -128},         // the sign of the sum
-        {{0x7F, 0x7F, 0x7F}, 0x7F, 252},
-        {{0xFF, 0xFF}, 0xFF, -3},
+        {{0x01, 0x02, 0x03}, 0xFA, 0},   {{}, 0x00, 0},
+        {{0x80, 0x80}, 0x00, 0},                                // -128 + -128 = -256
+        {{0x01, 0x02, 0x03}, 0xFB, 1},   {{0x80}, 0x00, -128},  // the sign of the sum
+        {{0x7F, 0x7F, 0x7F}, 0x7F, 252}, {{0xFF, 0xFF}, 0xFF, -3},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(checkFruData(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.checksum), c.remainder);
+        EXPECT_EQ(checkFruData(c.bytes.data(), static_cast<int32_t>(c.bytes.size()), c.checksum),
+                  c.remainder);
 }
 
 TEST_F(FruTest, TheBackupSavesTheExactAreasAndTheRestoreWritesThemToBothDevices)
@@ -175,8 +175,9 @@ TEST_F(FruTest, AUuidWithAWrongChecksumIsNeitherSavedNorWritten)
     // The same record in a backup file: the product area is restored, the
     // UUID record nowhere.
     const sim::FruDevices bad = fru();
-    writeFile(backupDir_ / "fru_uuid.dat", std::string(bad.images[0].begin() + sim::FruDevices::kUuidRecordAt,
-                                                       bad.images[0].begin() + sim::FruDevices::kUuidRecordAt + 21));
+    writeFile(backupDir_ / "fru_uuid.dat",
+              std::string(bad.images[0].begin() + sim::FruDevices::kUuidRecordAt,
+                          bad.images[0].begin() + sim::FruDevices::kUuidRecordAt + 21));
     bmc_->clearExchanges();
     EXPECT_EQ(execute_fru_restore(folder().c_str(), 0), CORVANE_FRU_UUID_FAILED);
     for (const Bytes& write : sent(kStorage, kWrite)) {
@@ -285,4 +286,4 @@ TEST_F(FruTest, TheSimulatorKeepsFruWritesInItsStateFolder)
     EXPECT_EQ(fs::file_size(dir_ / "state" / "bios-nvram.bin"), 8192u);
 }
 
-} // namespace
+}  // namespace

@@ -215,8 +215,9 @@ TEST_F(HostSettingsTest, WatchdogLogLinesTellWhatHappened)
     EXPECT_EQ(setWDTDriver(armed(0x01, 10, 300)), 0);
     EXPECT_NE(log().find(" : [Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 01 cbBytesReturned = 01\n"),
               std::string::npos);
-    EXPECT_NE(log().find(" : [Debug] [IOCTL_RESET_WATCHDOG_TIMER] Success! bReturn = 01 cbBytesReturned = 01\n"),
-              std::string::npos);
+    EXPECT_NE(
+        log().find(" : [Debug] [IOCTL_RESET_WATCHDOG_TIMER] Success! bReturn = 01 cbBytesReturned = 01\n"),
+        std::string::npos);
 
     struct Case {
         const char* name;
@@ -225,18 +226,26 @@ TEST_F(HostSettingsTest, WatchdogLogLinesTellWhatHappened)
         std::vector<std::string> lines;
     };
     const Case cases[] = {
-        {"set refused", sim::Fault::Action::CompletionCode, 0x24,
+        {"set refused",
+         sim::Fault::Action::CompletionCode,
+         0x24,
          {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 00 cbBytesReturned = 01",
           "DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = 0 5",
           "setWDTDriver : completion code CC"}},
-        {"set answered short", sim::Fault::Action::ShortResponse, 0x24,
+        {"set answered short",
+         sim::Fault::Action::ShortResponse,
+         0x24,
          {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 00 cbBytesReturned = 00",
           "DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = 0 5",
           "setWDTDriver : answer of 2 bytes without a completion code"}},
-        {"set unanswered", sim::Fault::Action::NoAnswer, 0x24,
+        {"set unanswered",
+         sim::Fault::Action::NoAnswer,
+         0x24,
          {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 00 cbBytesReturned = 00",
           "DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = 0 5"}},
-        {"reset refused", sim::Fault::Action::CompletionCode, 0x22,
+        {"reset refused",
+         sim::Fault::Action::CompletionCode,
+         0x22,
          {"[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = 01 cbBytesReturned = 01",
           "DeviceIoControl error [IOCTL_RESET_WATCHDOG_TIMER] bReturn = 0",
           "setWDTDriver : completion code CC"}},
@@ -253,10 +262,12 @@ TEST_F(HostSettingsTest, WatchdogLogLinesTellWhatHappened)
         EXPECT_EQ(setWDTDriver(armed(0x01, 10, 300)), 1) << c.name;
         bmc_->clearFaults();
         for (const std::string& line : c.lines) {
-            EXPECT_NE(log().find(" : " + line + "\n"), std::string::npos) << c.name << ": " << line << "\n" << log();
+            EXPECT_NE(log().find(" : " + line + "\n"), std::string::npos) << c.name << ": " << line << "\n"
+                                                                          << log();
         }
         if (c.action == sim::Fault::Action::NoAnswer) {
-            EXPECT_NE(log().find(" : setWDTDriver : " + host::ipmiLastError() + "\n"), std::string::npos) << log();
+            EXPECT_NE(log().find(" : setWDTDriver : " + host::ipmiLastError() + "\n"), std::string::npos)
+                << log();
         }
     }
 
@@ -283,4 +294,4 @@ TEST_F(HostSettingsTest, CheckMultiStartGuardsOneInstance)
     EXPECT_EQ(checkMultiStart(nullptr), nullptr);
 }
 
-} // namespace
+}  // namespace

@@ -25,11 +25,15 @@ Flags currentFlags(int kind)
     const int formats[4] = {is_NetworkAlNewFormat(), is_SnmpCnNewFormat(), is_SmtpSubjectNewFormat(),
                             is_SmtpUserNewFormat()};
     EXPECT_TRUE(formats[0] == formats[1] && formats[1] == formats[2] && formats[2] == formats[3]);
-    return {kind,         is_DyadSeries(), is_JsonFormat(), is_Ipv6(),
-            is_Monitoring(), is_PescaDSeries(), is_Pesca2D(), formats[0], is_MiscOverwriteOldSelDef()};
+    return {kind,         is_DyadSeries(), is_JsonFormat(),
+            is_Ipv6(),    is_Monitoring(), is_PescaDSeries(),
+            is_Pesca2D(), formats[0],      is_MiscOverwriteOldSelDef()};
 }
 
-bool operator==(const Flags& a, const Flags& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool operator==(const Flags& a, const Flags& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 std::ostream& operator<<(std::ostream& out, const Flags& f)
 {
@@ -46,16 +50,11 @@ TEST_F(CoreTest, EveryProfileIsIdentifiedWithItsKindAndFlags)
         Flags flags;
     } cases[] = {
         //                              kind dyad json ipv6 mon  D   2D  new misc
-        {"standard", "", {1, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"standard2", "", {2, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"dyad", "", {3, 3, 1, 1, 0, 0, 0, 1, 1}},
-        {"dyad1", "", {3, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"dyad2", "", {3, 2, 0, 1, 0, 0, 0, 0, 0}},
-        {"brevon", "", {4, 0, 0, 0, 0, 0, 0, 0, 0}},
-        {"pesca", "0700", {5, 0, 0, 0, 1, 0, 0, 0, 0}},
-        {"pesca", "071B", {5, 0, 0, 0, 1, 1, 1, 0, 0}},
-        {"pesca", "0748", {5, 0, 0, 0, 1, 1, 0, 0, 0}},
-        {"pesca", "060C", {5, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"standard", "", {1, 0, 0, 0, 0, 0, 0, 0, 0}},  {"standard2", "", {2, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"dyad", "", {3, 3, 1, 1, 0, 0, 0, 1, 1}},      {"dyad1", "", {3, 1, 0, 0, 0, 0, 0, 0, 0}},
+        {"dyad2", "", {3, 2, 0, 1, 0, 0, 0, 0, 0}},     {"brevon", "", {4, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"pesca", "0700", {5, 0, 0, 0, 1, 0, 0, 0, 0}}, {"pesca", "071B", {5, 0, 0, 0, 1, 1, 1, 0, 0}},
+        {"pesca", "0748", {5, 0, 0, 0, 1, 1, 0, 0, 0}}, {"pesca", "060C", {5, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases) {
         corvane::resetCoreState();
@@ -206,8 +205,9 @@ TEST_F(CoreTest, SdrVersionRecordLengths)
             response = {request[0], request[1], 0x00, 0x34, 0x12};
             return true;
         }
-        response = {request[0], request[1], 0x00, 0xFF, 0xFF, 0x09, 0x00, 0x51, 0xC0,
-                    static_cast<uint8_t>(recordLength), 0x11, 0x22, 0x33};
+        response = {request[0], request[1], 0x00, 0xFF, 0xFF,
+                    0x09,       0x00,       0x51, 0xC0, static_cast<uint8_t>(recordLength),
+                    0x11,       0x22,       0x33};
         for (int i = 0; i < 20; ++i)
             response.push_back(static_cast<uint8_t>('a' + i));
         return true;
@@ -218,12 +218,8 @@ TEST_F(CoreTest, SdrVersionRecordLengths)
         int result;
         const char* text;  // the buffer afterwards
     } cases[] = {
-        {10, 300, 0, "abcdefg"},
-        {3, 300, 0, ""},
-        {2, 300, -1, "unchanged"},
-        {0, 300, -1, "unchanged"},
-        {10, 8, 0, "abcdefg"},
-        {10, 7, -1, "unchanged"},
+        {10, 300, 0, "abcdefg"},    {3, 300, 0, ""},       {2, 300, -1, "unchanged"},
+        {0, 300, -1, "unchanged"},  {10, 8, 0, "abcdefg"}, {10, 7, -1, "unchanged"},
         {40, 300, -1, "unchanged"},  // longer than the response
     };
     for (const Case& c : cases) {
@@ -249,7 +245,13 @@ TEST_F(CoreTest, SupportQueriesAndTheirFailureValues)
     } cases[] = {
         {"sntp", getSntp_Support, {0xF8, 0x31}, {0x01}, 0, 1, 1},
         {"shared LAN", getShLan_Support, {0xF8, 0x29}, {0x01}, 0, 1, -1},
-        {"standby power saving", getStandbyPwSv_Support, {0xF8, 0x2E, 0x04, 0x05, 0x00, 0x01}, {0, 0, 0x40}, 0, 1, -1},
+        {"standby power saving",
+         getStandbyPwSv_Support,
+         {0xF8, 0x2E, 0x04, 0x05, 0x00, 0x01},
+         {0, 0, 0x40},
+         0,
+         1,
+         -1},
         {"pesca device", checkDevicePesca, {0xD8, 0x40}, {0x01}, 1, 0, 0},
     };
     for (const Case& c : cases) {
@@ -296,5 +298,5 @@ TEST_F(CoreTest, NetworkKind)
     setNetworkKind(2);
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

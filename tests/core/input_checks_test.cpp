@@ -45,12 +45,12 @@ TEST(InputChecks, RangeReadsTheTextAsAtoi)
         {"65535", 1, 65535, 0},
         {"1", 1, 65535, 0},
         {"0", 1, 65535, 1},
-        {"", 0, 10, 0},       // no digits: 0
+        {"", 0, 10, 0},  // no digits: 0
         {"-1", 0, 10, 1},
-        {"  7", 0, 10, 0},    // leading blanks skipped
+        {"  7", 0, 10, 0},  // leading blanks skipped
         {"+7", 0, 10, 0},
-        {"7abc", 0, 10, 0},   // the leading digits
-        {"abc", 1, 10, 1},    // 0
+        {"7abc", 0, 10, 0},  // the leading digits
+        {"abc", 1, 10, 1},   // 0
         // Beyond the int32 range: out of range, never wrapped back into it
         // (atoi would read the first as 1).
         {"4294967297", 0, 10, 1},
@@ -74,25 +74,25 @@ TEST(InputChecks, Ipv6Format)
         {"fe80::1", 0},
         {"FE80::0202:B3FF:FE1E:8329", 0},
         {"2001:db8:0:0:0:0:0:1", 0},
-        {"2001:db8:0:0:0:0:1", 1},       // seven groups without "::"
-        {"1::2::3", 1},                  // a second "::"
-        {"12345::1", 1},                 // five characters in a group
+        {"2001:db8:0:0:0:0:1", 1},  // seven groups without "::"
+        {"1::2::3", 1},             // a second "::"
+        {"12345::1", 1},            // five characters in a group
         {"g::1", 1},
-        {"::ffff:c000:0280", 1},         // IPv4-mapped
+        {"::ffff:c000:0280", 1},  // IPv4-mapped
         {"::FFFF:C000:0280", 1},
-        {"1:2:3:4:5:6:7:8:9", 1},        // a ninth group
-        {"::1:2:3:4:5:6", 0},            // the leading "::" takes two places
+        {"1:2:3:4:5:6:7:8:9", 1},  // a ninth group
+        {"::1:2:3:4:5:6", 0},      // the leading "::" takes two places
         {"::1:2:3:4:5:6:7", 1},
         {"1::2:3:4:5:6:7", 0},
-        {"1::", 0},                      // a trailing "::" after a group
-        {"1:", 1},                       // a single colon at the end
+        {"1::", 0},  // a trailing "::" after a group
+        {"1:", 1},   // a single colon at the end
         {"1:2:3:4:5:6:7:", 1},
-        {":1:2:3:4:5:6:7", 1},           // a single colon at the start
+        {":1:2:3:4:5:6:7", 1},  // a single colon at the start
         {":::", 1},
         {"", 1},
-        {"2001:db8::/64", 1},            // prefix length
-        {"fe80::1%eth0", 1},             // zone index
-        {"::192.168.0.1", 1},            // embedded IPv4
+        {"2001:db8::/64", 1},                            // prefix length
+        {"fe80::1%eth0", 1},                             // zone index
+        {"::192.168.0.1", 1},                            // embedded IPv4
         {"abcd:ef01:2345:6789:abcd:ef01:2345:6789", 0},  // 39 characters
     };
     for (const Case& c : cases) {
@@ -116,4 +116,4 @@ TEST(InputChecks, Ipv6TextLongerThanAnyAddressIsRefused)
     EXPECT_EQ(checkIpv6Format(colonLast), 0);
 }
 
-} // namespace
+}  // namespace

@@ -82,5 +82,5 @@ TEST_F(CoreTest, EscapedTextsSurviveADocumentRoundTrip)
     }
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

@@ -50,7 +50,8 @@ protected:
     sim::SelState sel()
     {
         sim::SelState copy;
-        bmc_->withModuleState(sim::Module::Default, [&](sim::ModuleState& state) { copy = state.ext<sim::SelState>(); });
+        bmc_->withModuleState(sim::Module::Default,
+                              [&](sim::ModuleState& state) { copy = state.ext<sim::SelState>(); });
         return copy;
     }
 };
@@ -145,8 +146,9 @@ TEST_F(MaintenanceTest, SelIsErasedAfterItsProgressPolls)
 
 TEST_F(MaintenanceTest, ReservationCancelledThreeTimesIsRetriedWithNewOnes)
 {
-    bmc_->withModuleState(sim::Module::Default,
-                          [](sim::ModuleState& state) { state.ext<sim::SelState>().interleavedReservations = 3; });
+    bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& state) {
+        state.ext<sim::SelState>().interleavedReservations = 3;
+    });
     ASSERT_EQ(clear_BmcSel(), 0);
     // Attempts 0 to 2 of the initiating pass were cancelled (the checking
     // pass counts its two "in progress" answers as attempts 0 and 1).
@@ -156,7 +158,7 @@ TEST_F(MaintenanceTest, ReservationCancelledThreeTimesIsRetriedWithNewOnes)
     for (const sim::Exchange& e : bmc_->exchanges()) {
         cancelled += e.request[1] == 0x47 && e.response && (*e.response)[2] == 0xC5 ? 1 : 0;
     }
-    EXPECT_EQ(cancelled, 3u * 10u);  // each one retried by the command core with the same ID
+    EXPECT_EQ(cancelled, 3u * 10u);               // each one retried by the command core with the same ID
     EXPECT_EQ(sent(0x28, 0x42).size(), 4u + 3u);  // three new reservations, then the checking pass
     EXPECT_TRUE(sel().entries.empty());
 }
@@ -206,4 +208,4 @@ TEST_F(MaintenanceTest, RefusedReservationOrClearEndsAtOnce)
     EXPECT_EQ(sel().entries.size(), 3u);
 }
 
-} // namespace
+}  // namespace

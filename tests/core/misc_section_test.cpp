@@ -27,10 +27,14 @@ struct MiscDefaults {
 
 MiscDefaults defaultsOf(const std::string& profile)
 {
-    if (profile == "standard") return {0, 1, 30, 1};
-    if (profile == "standard2") return {0, CORVANE_MISC_NOT_OFFERED, 0, CORVANE_MISC_NOT_OFFERED};
-    if (profile == "dyad") return {2, 1, 30, CORVANE_MISC_NOT_OFFERED};
-    if (profile == "pesca") return {0, 1, 60, 1};
+    if (profile == "standard")
+        return {0, 1, 30, 1};
+    if (profile == "standard2")
+        return {0, CORVANE_MISC_NOT_OFFERED, 0, CORVANE_MISC_NOT_OFFERED};
+    if (profile == "dyad")
+        return {2, 1, 30, CORVANE_MISC_NOT_OFFERED};
+    if (profile == "pesca")
+        return {0, 1, 60, 1};
     return {0, 1, 30, CORVANE_MISC_NOT_OFFERED};  // dyad1, dyad2, brevon
 }
 
@@ -113,7 +117,8 @@ TEST_P(MiscRoundTrip, OperationSectionRoundTrip)
     const std::string profile = GetParam();
     ASSERT_NO_FATAL_FAILURE(startWithModules(profile));
     const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-    const std::string emulation = held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEMEDIA", "EMULATIONMODE"});
+    const std::string emulation =
+        held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEMEDIA", "EMULATIONMODE"});
 
     // As the settings program reads: one refresh for both pages.
     OprtKvmRecord kvm{};
@@ -148,8 +153,9 @@ TEST_P(MiscRoundTrip, OperationSectionRoundTrip)
     EXPECT_EQ(writesOf(SECTION_OPERATIONCONFIG), dyad ? 2u : 1u);
     if (dyad) {
         EXPECT_EQ(bmc_->configNotices(), std::vector<uint8_t>{0x10});
-        EXPECT_EQ(held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEKVM", "PORT"}, sim::Module::Module1),
-                  "6900");
+        EXPECT_EQ(
+            held(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEKVM", "PORT"}, sim::Module::Module1),
+            "6900");
     }
     Json doc = parsed(SECTION_OPERATIONCONFIG);
     EXPECT_EQ(textAt(doc.get(), {"OPERATIONCONFIG", "REMOTEKVM", "KBTYPE"}), "FR");
@@ -175,7 +181,8 @@ TEST_P(MiscRoundTrip, BootDeviceRoundTrip)
 {
     ASSERT_NO_FATAL_FAILURE(startWithModules(GetParam()));
     const bool dyad = getDeviceKind() == CORVANE_KIND_DYAD;
-    for (int32_t index : {CORVANE_BOOT_PXE, CORVANE_BOOT_REMOTE_USB, CORVANE_BOOT_FD, CORVANE_BOOT_NO_CHANGE}) {
+    for (int32_t index :
+         {CORVANE_BOOT_PXE, CORVANE_BOOT_REMOTE_USB, CORVANE_BOOT_FD, CORVANE_BOOT_NO_CHANGE}) {
         ASSERT_EQ(set_bmcCtrl(&index), 0) << index;
         int32_t back = -1;
         ASSERT_EQ(get_bmcCtrl(&back), 0);
@@ -188,7 +195,8 @@ TEST_P(MiscRoundTrip, BootDeviceRoundTrip)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, MiscRoundTrip,
-                         ::testing::Values("standard", "standard2", "dyad", "dyad1", "dyad2", "brevon", "pesca"));
+                         ::testing::Values("standard", "standard2", "dyad", "dyad1", "dyad2", "brevon",
+                                           "pesca"));
 
 class MiscSection : public SettingsFixture {
 protected:
@@ -221,10 +229,10 @@ TEST_F(MiscSection, SelFullAndAcLinkTextsReadAsPageChoicesAndGoBackAsTheirWords)
         const char* written;
     };
     const Case cases[] = {
-        {"FULLBEHAVIOR", "STOP", 0, "STOP"},      {"FULLBEHAVIOR", "CLEAR", 1, "CLEAR"},
+        {"FULLBEHAVIOR", "STOP", 0, "STOP"},           {"FULLBEHAVIOR", "CLEAR", 1, "CLEAR"},
         {"FULLBEHAVIOR", "OVERWRITE", 2, "OVERWRITE"}, {"FULLBEHAVIOR", "WRAP", 0, "STOP"},
-        {"ACLINK", "POWEROFF", 0, "POWEROFF"},     {"ACLINK", "LASTSTATE", 1, "LASTSTATE"},
-        {"ACLINK", "POWERON", 2, "POWERON"},       {"ACLINK", "SOMETIMES", 1, "LASTSTATE"},
+        {"ACLINK", "POWEROFF", 0, "POWEROFF"},         {"ACLINK", "LASTSTATE", 1, "LASTSTATE"},
+        {"ACLINK", "POWERON", 2, "POWERON"},           {"ACLINK", "SOMETIMES", 1, "LASTSTATE"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.key) + " " + c.bmc);
@@ -337,8 +345,8 @@ TEST_F(MiscSection, ManagementPasswordIsBoundedAndKeptWholeUnlessChanged)
     EXPECT_THAT(log(), HasSubstr("set_bmcMisc password is not terminated within its 20 bytes"));
 
     const std::string text = log();
-    for (const std::string& secret : {std::string("Abcdefghijk"), std::string("0123456789abc"),
-                                      std::string("Short-0ne")}) {
+    for (const std::string& secret :
+         {std::string("Abcdefghijk"), std::string("0123456789abc"), std::string("Short-0ne")}) {
         EXPECT_EQ(text.find(secret), std::string::npos) << secret;
     }
 }
@@ -351,7 +359,7 @@ TEST_F(MiscSection, PowerRestoreDelayAnswers)
     EXPECT_EQ(getPowerRestDelay(nullptr), -1);
 
     struct Case {
-        size_t length;   // bytes of the answer
+        size_t length;  // bytes of the answer
         int32_t result;
         int32_t support;
     };
@@ -467,9 +475,11 @@ TEST_F(MiscSection, KeyboardTypesAndEmulationMode)
     setMember(SECTION_OPERATIONCONFIG, {"OPERATIONCONFIG", "REMOTEMEDIA"}, "EMULATIONMODE",
               json_object_new_string("CD"));
     ASSERT_EQ(get_bmcOprtMdia(&media, 1), 0);
-    edit([](json_object* root) {
-        json_object_object_del(at(root, {"OPERATIONCONFIG", "REMOTEMEDIA"}), "EMULATIONMODE");
-    }, SECTION_OPERATIONCONFIG);
+    edit(
+        [](json_object* root) {
+            json_object_object_del(at(root, {"OPERATIONCONFIG", "REMOTEMEDIA"}), "EMULATIONMODE");
+        },
+        SECTION_OPERATIONCONFIG);
     ASSERT_EQ(get_bmcOprtMdia(&media, 1), 0);
     ASSERT_EQ(set_bmcOprtMdia(&media), 0);
     EXPECT_THAT(writtenText(), HasSubstr("\"EMULATIONMODE\" : \"CD\""));
@@ -554,5 +564,5 @@ TEST_F(MiscTwoModules, BootDeviceFailureAddsToTheFailedModulesOfTheSectionsBefor
     EXPECT_EQ(state<sim::BootOptionsState>(sim::Module::Module0).flags[1] & 0x3C, 0x04);
 }
 
-} // namespace
-} // namespace settingstest
+}  // namespace
+}  // namespace settingstest

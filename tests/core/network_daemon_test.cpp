@@ -147,5 +147,5 @@ TEST_F(NetworkDaemonTest, PescaLanAndStandby)
     EXPECT_STREQ(standby.guid, "");
 }
 
-} // namespace
-} // namespace nettest
+}  // namespace
+}  // namespace nettest

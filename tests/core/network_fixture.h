@@ -25,9 +25,9 @@
 #include "corvane/network.h"
 #include "corvane/transfer.h"
 #include "host/clock.h"
+#include "section_fixture.h"
 #include "sections/network_internal.h"
 #include "sim/bmc.h"
-#include "section_fixture.h"
 #include "sim_fixture.h"
 
 namespace nettest {
@@ -69,7 +69,7 @@ protected:
     }
 };
 
-} // namespace nettest
+}  // namespace nettest
 
 namespace nettest {
 
@@ -103,7 +103,6 @@ inline void writeAll(const NetworkRecords& records)
     ASSERT_EQ(set_bmcNetTmset(&records.time, 0), 0);
     ASSERT_EQ(set_bmcNetSrvc(&records.service, 1), 0);
 }
-
 
 // Changes every editable field; `tag` makes the texts of one run unique.
 inline void editAll(NetworkRecords& r, const std::string& tag)
@@ -202,4 +201,4 @@ inline void roundTrip(const std::string& tag)
     expectSame(back, edited, is_Ipv6() == 1);
 }
 
-} // namespace nettest
+}  // namespace nettest

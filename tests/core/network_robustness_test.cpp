@@ -46,7 +46,8 @@ TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrit
         if (set_bmcNetwork() != 0)
             return;
         Json written = writtenJson();
-        EXPECT_TRUE(written) << "leaf " << leaf.back() << " kind " << kind << ": " << writtenText().substr(0, 200);
+        EXPECT_TRUE(written) << "leaf " << leaf.back() << " kind " << kind << ": "
+                             << writtenText().substr(0, 200);
         json_object* back = memberAt(written.get(), leaf);
         if (!taken || back == nullptr || isChoice(leaf.back()))
             return;  // not written (read-only, or not in this layout)
@@ -57,5 +58,5 @@ TEST_P(NetworkRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWrit
 
 INSTANTIATE_TEST_SUITE_P(Profiles, NetworkRobustness, ::testing::Values("standard", "dyad", "pesca"));
 
-} // namespace
-} // namespace nettest
+}  // namespace
+}  // namespace nettest

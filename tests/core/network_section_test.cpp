@@ -52,18 +52,15 @@ TEST_P(NetworkRoundTrip, RecordsSurviveTheTripThroughTheBmc)
     EXPECT_EQ(textAt(network(stored.get()), {"BASIC", "HOSTNAME"}), "edited-77");
 }
 
-INSTANTIATE_TEST_SUITE_P(Profiles, NetworkRoundTrip,
-                         ::testing::Values(ProfileCase{"standard", "", 2, false},
-                                           ProfileCase{"standard2", "", 2, false},
-                                           ProfileCase{"brevon", "", 2, false},
-                                           ProfileCase{"dyad1", "", 2, false},
-                                           ProfileCase{"dyad2", "", 2, false},
-                                           ProfileCase{"pesca", "071B", 2, true},
-                                           ProfileCase{"pesca", "071B", 81, false}),
-                         [](const auto& info) {
-                             return std::string(info.param.profile) + "_section" +
-                                    std::to_string(info.param.section);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, NetworkRoundTrip,
+    ::testing::Values(ProfileCase{"standard", "", 2, false}, ProfileCase{"standard2", "", 2, false},
+                      ProfileCase{"brevon", "", 2, false}, ProfileCase{"dyad1", "", 2, false},
+                      ProfileCase{"dyad2", "", 2, false}, ProfileCase{"pesca", "071B", 2, true},
+                      ProfileCase{"pesca", "071B", 81, false}),
+    [](const auto& info) {
+        return std::string(info.param.profile) + "_section" + std::to_string(info.param.section);
+    });
 
 TEST_F(NetworkFixture, DyadWritesOnlyTheSelectedModuleAndNotifiesIt)
 {
@@ -84,7 +81,8 @@ TEST_F(NetworkFixture, DyadWritesOnlyTheSelectedModuleAndNotifiesIt)
         clearBmcModule();
 
         Json root = parsed(CORVANE_NETWORK_LAN, self);
-        EXPECT_EQ(textAt(network(root.get()), {"BASIC", "HOSTNAME"}), "edited-" + std::to_string(100 + module));
+        EXPECT_EQ(textAt(network(root.get()), {"BASIC", "HOSTNAME"}),
+                  "edited-" + std::to_string(100 + module));
         EXPECT_EQ(textAt(network(root.get()), {"IPV6", "STATICADDR"}),
                   "2001:db8:5::" + std::to_string(100 + module));
         EXPECT_EQ(bmc_->document(CORVANE_NETWORK_LAN, other), otherBefore) << "module " << module;
@@ -130,7 +128,8 @@ TEST_F(NetworkFixture, WrittenDocumentIsExactlyThePieces)
     ASSERT_EQ(set_bmcNetwork(), 0);
     const std::string expected =
         "{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : false } , "
-        "\"BASIC\" : { \"DHCP\" : true , \"IPADDR\" : \"192.168.1.10\" , \"SUBNETMASK\" : \"255.255.255.0\" , "
+        "\"BASIC\" : { \"DHCP\" : true , \"IPADDR\" : \"192.168.1.10\" , \"SUBNETMASK\" : \"255.255.255.0\" "
+        ", "
         "\"GATEWAYADDR\" : \"192.168.1.1\" , \"DNSADDR\" : \"192.168.1.53\" , \"HOSTNAME\" : \"bmc0\" , "
         "\"DOMAINNAME\" : \"corvane.test\" , \"DDNS\" : false , \"MACADDR\" : \"00:19:99:3A:00:10\" , "
         "\"CONTYPE\" : \"AUTO\" } , "
@@ -140,14 +139,17 @@ TEST_F(NetworkFixture, WrittenDocumentIsExactlyThePieces)
         "\"ADDRFILTER\" : { \"TYPE\" : \"ALLOW\" , \"ADDRLIST\" : \"10.0.0.1\" } , "
         "\"TIME\" : { \"NTP\" : { \"VALID\" : true , \"NTPADDR\" : \"ntp.test\" , \"TIMEZONE\" : \"UTC\" , "
         "\"INTERVAL\" : \"DAY\" } } } , "
-        "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : true , \"PORT\" : 80 }  , \"HTTPS\" : { \"VALID\" : false , "
+        "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : true , \"PORT\" : 80 }  , \"HTTPS\" : { \"VALID\" : false "
+        ", "
         "\"PORT\" : 443 } , \"SSH\" : { \"VALID\" : true , \"PORT\" : 22 } } } }";
     EXPECT_EQ(writtenText(), expected);
     EXPECT_EQ(bmc_->configNotices(), std::vector<uint8_t>{0x04});
 
     // Without the optional IPv6 DNS entry the record says so and the entry
     // is not written.
-    edit([](json_object* root) { json_object_object_del(at(root, {"NETWORKCONFIG", "NETWORK", "IPV6"}), "DNSADDR"); });
+    edit([](json_object* root) {
+        json_object_object_del(at(root, {"NETWORKCONFIG", "NETWORK", "IPV6"}), "DNSADDR");
+    });
     BmcNetIPv6Prop ipv6{};
     ASSERT_EQ(get_bmcNetIPv6Prop(&ipv6, 1), 0);
     EXPECT_EQ(ipv6.dnsAbsent, 1);
@@ -182,11 +184,12 @@ TEST_F(NetworkFixture, GuidOnlyOnThePescaLan)
     ASSERT_NO_FATAL_FAILURE(start("pesca", "071B"));
     const char* guid = "0f1e2d3c-4b5a-6978-8796-a5b4c3d2e1f0";
     for (const int section : {CORVANE_NETWORK_LAN, CORVANE_NETWORK_STANDBY}) {
-        edit([&](json_object* root) {
-                 json_object_object_add(at(root, {"NETWORKCONFIG", "NETWORK", "BASIC"}), "GUID",
-                                        json_object_new_string(guid));
-             },
-             static_cast<uint8_t>(section));
+        edit(
+            [&](json_object* root) {
+                json_object_object_add(at(root, {"NETWORKCONFIG", "NETWORK", "BASIC"}), "GUID",
+                                       json_object_new_string(guid));
+            },
+            static_cast<uint8_t>(section));
     }
     setNetworkKind(CORVANE_NETWORK_STANDBY);
     BmcNetProp prop{};
@@ -203,7 +206,9 @@ TEST_F(NetworkFixture, GuidOnlyOnThePescaLan)
     EXPECT_EQ(textAt(network(parsed().get()), {"BASIC", "GUID"}), "11111111-2222-3333-4444-555555555555");
 
     // Without GUID the Pesca LAN document is incomplete.
-    edit([](json_object* root) { json_object_object_del(at(root, {"NETWORKCONFIG", "NETWORK", "BASIC"}), "GUID"); });
+    edit([](json_object* root) {
+        json_object_object_del(at(root, {"NETWORKCONFIG", "NETWORK", "BASIC"}), "GUID");
+    });
     EXPECT_EQ(get_bmcNetwork(), -1);
 }
 
@@ -352,7 +357,8 @@ TEST_F(NetworkFixture, BmcListWithoutKnownKeywordsKeepsTheSettingAndSavesTheRest
     Json root = parsed();
     EXPECT_EQ(textAt(network(root.get()), {"BASIC", "CONTYPE"}), "2500MFULL");
     EXPECT_EQ(textAt(network(root.get()), {"BASIC", "HOSTNAME"}), "saved-anyway");
-    EXPECT_THAT(log(), HasSubstr("set_bmcNetProp no speed/duplex choice offered : connection type 2500MFULL kept"));
+    EXPECT_THAT(log(),
+                HasSubstr("set_bmcNetProp no speed/duplex choice offered : connection type 2500MFULL kept"));
 }
 
 TEST_F(NetworkFixture, PescaPageListHasTheGigabitSpeeds)
@@ -696,5 +702,5 @@ TEST_F(NetworkFixture, LongTextsAreCutToTheirFieldsAndWrittenBackWhole)
     EXPECT_EQ(textAt(network(root.get()), {"BASIC", "HOSTNAME"}), longName);
 }
 
-} // namespace
-} // namespace nettest
+}  // namespace
+}  // namespace nettest

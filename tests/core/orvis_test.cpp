@@ -168,12 +168,12 @@ TEST_F(OrvisTest, UserIsDisabledAgainWhenThePasswordIsRefused)
 
 TEST_F(OrvisTest, RefusesWhatDoesNotFitTheRequestsWithoutSending)
 {
-    EXPECT_EQ(set_UserName(10, "ABCDEFGHIJKLMNOPQ"), -1);   // 17 characters
+    EXPECT_EQ(set_UserName(10, "ABCDEFGHIJKLMNOPQ"), -1);  // 17 characters
     EXPECT_EQ(set_UserPassword(10, "ABCDEFGHIJKLMNOPQ"), -1);
     EXPECT_EQ(set_UserName(10, nullptr), -1);
-    EXPECT_EQ(set_UserAccess(10, 16), -1);                 // channel has four bits
-    EXPECT_EQ(set_UserAccess(0, 1), -1);                   // user 0 is reserved
-    EXPECT_EQ(set_UserPayloadAccessEnable(1, 64), -1);     // user ID has six bits
+    EXPECT_EQ(set_UserAccess(10, 16), -1);              // channel has four bits
+    EXPECT_EQ(set_UserAccess(0, 1), -1);                // user 0 is reserved
+    EXPECT_EQ(set_UserPayloadAccessEnable(1, 64), -1);  // user ID has six bits
     EXPECT_EQ(set_DisableUser(64), -1);
 
     OrvisMngAccount unterminated = account("holvi");
@@ -210,7 +210,7 @@ TEST_F(OrvisTest, PasswordNeverReachesTheLog)
     const std::string log = logText();
     EXPECT_NE(log.find("18 47 0A 02 ** **"), std::string::npos);
     EXPECT_EQ(log.find("68 6F 6C 76 69"), std::string::npos);  // "holvi"
-    EXPECT_NE(log.find("51 4C 58"), std::string::npos);         // the user name is no secret
+    EXPECT_NE(log.find("51 4C 58"), std::string::npos);        // the user name is no secret
 }
 
-} // namespace
+}  // namespace

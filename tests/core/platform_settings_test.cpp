@@ -22,15 +22,13 @@ protected:
         simulate("standard");
     }
 
-    template <class State>
-    State state()
+    template <class State> State state()
     {
         State copy;
         bmc_->withModuleState(sim::Module::Default, [&](sim::ModuleState& s) { copy = s.ext<State>(); });
         return copy;
     }
-    template <class State>
-    void change(const std::function<void(State&)>& fn)
+    template <class State> void change(const std::function<void(State&)>& fn)
     {
         bmc_->withModuleState(sim::Module::Default, [&](sim::ModuleState& s) { fn(s.ext<State>()); });
     }
@@ -108,14 +106,18 @@ struct MidFailure {
 TEST_F(PlatformSettingsTest, FailureInTheMiddleLeavesTheFlagReleased)
 {
     const MidFailure cases[] = {
-        {"PEF control read", [] { return setPEF_Enable(0); }, 0x04, 0x13, 1, false, "Failed to get PEF control"},
-        {"PEF control write", [] { return setPEF_Enable(0); }, 0x04, 0x12, 1, false, "Failed to set PEF control"},
+        {"PEF control read", [] { return setPEF_Enable(0); }, 0x04, 0x13, 1, false,
+         "Failed to get PEF control"},
+        {"PEF control write", [] { return setPEF_Enable(0); }, 0x04, 0x12, 1, false,
+         "Failed to set PEF control"},
         {"valid bit clearing read", [] { return setBoot_Device(1); }, 0x00, 0x09, 3, true,
          "Failed to get BMC boot flag valid bit clearing"},
         {"valid bit clearing write", [] { return setBoot_Device(1); }, 0x00, 0x08, 3, true,
          "Failed to set BMC boot flag valid bit clearing"},
-        {"boot flags read", [] { return setBoot_Device(1); }, 0x00, 0x09, 5, true, "Failed to get boot flags"},
-        {"boot flags write", [] { return setBoot_Device(1); }, 0x00, 0x08, 5, true, "Failed to set boot flags"},
+        {"boot flags read", [] { return setBoot_Device(1); }, 0x00, 0x09, 5, true,
+         "Failed to get boot flags"},
+        {"boot flags write", [] { return setBoot_Device(1); }, 0x00, 0x08, 5, true,
+         "Failed to set boot flags"},
     };
     for (const MidFailure& c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,7 +186,8 @@ TEST_F(PlatformSettingsTest, SetInProgressWhoseAnswerIsLostIsSetCompleteAgain)
 {
     // The BMC takes set in progress, but its answers never arrive.
     serve([this](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
-        const bool take = request.size() == 4 && request[1] == 0x12 && request[2] == 0x00 && request[3] == 0x01;
+        const bool take =
+            request.size() == 4 && request[1] == 0x12 && request[2] == 0x00 && request[3] == 0x01;
         return bmc_->handle(code, request, response) && !take;
     });
     EXPECT_EQ(setPEF_Enable(0), -1);
@@ -196,7 +199,8 @@ TEST_F(PlatformSettingsTest, SetInProgressWhoseAnswerIsLostIsSetCompleteAgain)
 TEST_F(PlatformSettingsTest, BootDeviceIndexZeroKeepsThePersistentBit)
 {
     change<sim::BootOptionsState>([](sim::BootOptionsState& boot) {
-        boot.flags = {0xC0, 0x89, 0x11, 0x22, 0x33};  // valid, persistent; CD/DVD... selector 0x08, other bits
+        boot.flags = {0xC0, 0x89, 0x11, 0x22,
+                      0x33};  // valid, persistent; CD/DVD... selector 0x08, other bits
     });
     EXPECT_EQ(getBoot_Device(), 2);
     ASSERT_EQ(setBoot_Device(0), 0);
@@ -258,4 +262,4 @@ TEST_F(PlatformSettingsTest, ShortAnswersAreFailuresNotValues)
     EXPECT_EQ(second[3], 8);
 }
 
-} // namespace
+}  // namespace

@@ -86,21 +86,19 @@ TEST_P(ReportExpectedTest, WholeReportMatchesItsExpectedText)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, ReportExpectedTest,
-                         ::testing::Values(Family{"standard", false, "standard.txt"},
-                                           Family{"standard2", false, "standard2.txt"},
-                                           Family{"dyad", false, "dyad.txt"},
-                                           Family{"brevon", false, "brevon.txt"},
-                                           Family{"pesca", false, "pesca.txt"},
-                                           Family{"pesca", true, "pesca-device.txt"}),
-                         [](const ::testing::TestParamInfo<Family>& info) {
-                             std::string name = info.param.expected;
-                             name = name.substr(0, name.find('.'));
-                             for (char& c : name) {
-                                 c = c == '-' ? '_' : c;
-                             }
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Families, ReportExpectedTest,
+    ::testing::Values(Family{"standard", false, "standard.txt"}, Family{"standard2", false, "standard2.txt"},
+                      Family{"dyad", false, "dyad.txt"}, Family{"brevon", false, "brevon.txt"},
+                      Family{"pesca", false, "pesca.txt"}, Family{"pesca", true, "pesca-device.txt"}),
+    [](const ::testing::TestParamInfo<Family>& info) {
+        std::string name = info.param.expected;
+        name = name.substr(0, name.find('.'));
+        for (char& c : name) {
+            c = c == '-' ? '_' : c;
+        }
+        return name;
+    });
 
-} // namespace
-} // namespace reporttest
+}  // namespace
+}  // namespace reporttest

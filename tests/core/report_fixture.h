@@ -158,4 +158,4 @@ private:
     std::optional<std::string> savedTz_;
 };
 
-} // namespace reporttest
+}  // namespace reporttest

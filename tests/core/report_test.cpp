@@ -41,8 +41,8 @@ ReportOptions presetOptions(std::array<int32_t, 9> flags)
 
 std::array<int32_t, 9> flagsOf(const ReportOptions& options)
 {
-    return {options.user, options.network,  options.alert, options.systemOperation, options.eco,
-            options.control, options.misc, options.battery, options.extended};
+    return {options.user,    options.network, options.alert,   options.systemOperation, options.eco,
+            options.control, options.misc,    options.battery, options.extended};
 }
 
 // Flags in the record's order u n a s e c m t x.
@@ -69,18 +69,32 @@ TEST_F(ReportArgumentTest, ArgumentAnalysisCases)
         {"version after sections", {"-bmc", "nu", "-v"}, kStandardAvailable, 7, kStandardAvailable},
         {"no arguments: every available section", {}, kStandardAvailable, 0, {1, 1, 1, 1, -1, 1, 1, 1, -1}},
         {"-bmc n u selects only those", {"-bmc", "nu"}, kStandardAvailable, 0, {1, 1, 0, 0, -1, 0, 0, 0, -1}},
-        {"-bmc twice adds up", {"-bmc", "n", "-bmc", "tx"}, {0, 0, 0, 0, 0, 0, 0, 0, 0}, 0,
+        {"-bmc twice adds up",
+         {"-bmc", "n", "-bmc", "tx"},
+         {0, 0, 0, 0, 0, 0, 0, 0, 0},
+         0,
          {0, 1, 0, 0, 0, 0, 0, 1, 1}},
         {"-o takes nothing", {"-o", "-bmc", "a"}, kStandardAvailable, 0, {0, 0, 1, 0, -1, 0, 0, 0, -1}},
         {"-bmc at the end selects nothing", {"-bmc"}, kStandardAvailable, 0, {1, 1, 1, 1, -1, 1, 1, 1, -1}},
-        {"-bmc before an option selects nothing", {"-bmc", "-o"}, kStandardAvailable, 0,
+        {"-bmc before an option selects nothing",
+         {"-bmc", "-o"},
+         kStandardAvailable,
+         0,
          {1, 1, 1, 1, -1, 1, 1, 1, -1}},
-        {"-bmc of an unavailable section", {"-bmc", "ne"}, kStandardAvailable, -1, {0, 1, 0, 0, -1, 0, 0, 0, -1}},
+        {"-bmc of an unavailable section",
+         {"-bmc", "ne"},
+         kStandardAvailable,
+         -1,
+         {0, 1, 0, 0, -1, 0, 0, 0, -1}},
         {"-bmc of an unknown letter", {"-bmc", "nq"}, kStandardAvailable, -1, {0, 1, 0, 0, -1, 0, 0, 0, -1}},
         {"-bmc with capital letters", {"-bmc", "N"}, kNoneSelected, -1, kNoneSelected},
         {"an unknown option", {"-x"}, kStandardAvailable, -1, kStandardAvailable},
         {"a bare word", {"report.txt"}, kStandardAvailable, -1, kStandardAvailable},
-        {"a word after the letters", {"-bmc", "n", "u"}, kStandardAvailable, -1, {0, 1, 0, 0, -1, 0, 0, 0, -1}},
+        {"a word after the letters",
+         {"-bmc", "n", "u"},
+         kStandardAvailable,
+         -1,
+         {0, 1, 0, 0, -1, 0, 0, 0, -1}},
     };
     for (const ArgumentCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -125,7 +139,7 @@ TEST_F(ReportArgumentTest, SupportDataPerProfile)
         int32_t result;
     };
     const Case cases[] = {
-        {"standard", 0, 0, -1, 0, 0},  {"standard2", -1, 0, -1, 0, 0}, {"dyad", -1, 0, -1, -1, -1},
+        {"standard", 0, 0, -1, 0, 0}, {"standard2", -1, 0, -1, 0, 0}, {"dyad", -1, 0, -1, -1, -1},
         {"brevon", 0, 0, -1, -1, -1}, {"pesca", 0, -1, 0, -1, -1},
     };
     for (const Case& c : cases) {
@@ -159,7 +173,7 @@ TEST_F(ReportOutputTest, ReportFileIsReadableByItsOwnerOnly)
     ASSERT_EQ(file_open(&file, created.c_str(), "w"), 0);
     put_Data("one line\n", file);
     file_close(file);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(created.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(readText(created), "one line\n");
@@ -196,8 +210,8 @@ TEST_F(ReportOutputTest, RefusedOpensAreLogged)
     for (const char* mode : {"", "q", "wr", "rx"}) {
         SCOPED_TRACE(mode);
         EXPECT_EQ(file_open(&file, (dir_ / "x.txt").c_str(), mode), -1);
-        EXPECT_NE(logText().find("fopen error(errno:22)(filename:" + (dir_ / "x.txt").string() + ")(type:" +
-                                 mode + ")."),
+        EXPECT_NE(logText().find("fopen error(errno:22)(filename:" + (dir_ / "x.txt").string() +
+                                 ")(type:" + mode + ")."),
                   std::string::npos);
     }
     EXPECT_FALSE(fs::exists(dir_ / "x.txt"));
@@ -221,15 +235,14 @@ TEST_F(ReportSectionTest, LineFormAndBanner)
 {
     ASSERT_NO_FATAL_FAILURE(start("standard"));
     ASSERT_EQ(get_bmcOutputDataBattery(report()), 0);
-    EXPECT_EQ(reportText(),
-              "***************** Battery Controller Configuration ******************\n"
-              "[Battery Controller Configuration]\n"
-              "Shutdown at power lost                       :Enable\n"
-              "Shutdown delay time (seconds)                :30\n"
-              "Battery turn off delay time (seconds)        :300\n"
-              "Boot after power recovery                    :Disable\n"
-              "Boot timeout after DC-ON (seconds)           :600\n"
-              "\n");
+    EXPECT_EQ(reportText(), "***************** Battery Controller Configuration ******************\n"
+                            "[Battery Controller Configuration]\n"
+                            "Shutdown at power lost                       :Enable\n"
+                            "Shutdown delay time (seconds)                :30\n"
+                            "Battery turn off delay time (seconds)        :300\n"
+                            "Boot after power recovery                    :Disable\n"
+                            "Boot timeout after DC-ON (seconds)           :600\n"
+                            "\n");
 
     ASSERT_EQ(get_bmcOutputDataUser(report()), 0);
     const std::string user = reportText();
@@ -245,10 +258,9 @@ TEST_F(ReportSectionTest, SectionThatCannotBeReadPrintsTheFailureAndTheNextGoesO
     EXPECT_EQ(get_bmcOutputDataNetwork(file), REPORT_SECTION_FAILED);
     EXPECT_EQ(get_bmcOutputDataBattery(file), 0);
     const std::string text = reportText();
-    EXPECT_EQ(text.substr(0, 103),
-              "****************************** Network ******************************\n"
-              "Get BMC information was failed.\n"
-              "\n");
+    EXPECT_EQ(text.substr(0, 103), "****************************** Network ******************************\n"
+                                   "Get BMC information was failed.\n"
+                                   "\n");
     EXPECT_NE(text.find("[Battery Controller Configuration]\n"), std::string::npos);
     EXPECT_EQ(text.find("[Network]"), std::string::npos);
     EXPECT_NE(logText().find("get_bmcOutputDataNetwork"), std::string::npos);
@@ -268,7 +280,10 @@ TEST_F(ReportSectionTest, SectionThatCannotBeReadPrintsTheFailureAndTheNextGoesO
              });
          },
          get_bmcOutputDataEco, ": Eco error."},
-        {[&] { bmc_->addFault({0x3E, 0xAC, std::nullopt, std::nullopt, sim::Fault::Action::CompletionCode, 0xCE, 0, 0, -1}); },
+        {[&] {
+             bmc_->addFault({0x3E, 0xAC, std::nullopt, std::nullopt, sim::Fault::Action::CompletionCode, 0xCE,
+                             0, 0, -1});
+         },
          get_bmcOutputDataBattery, ": Battery error."},
     };
     ASSERT_EQ(get_SdrInfo(), 0);
@@ -286,11 +301,10 @@ TEST_F(ReportSectionTest, SystemInformationLeavesOutWhatItCannotRead)
     ASSERT_NO_FATAL_FAILURE(start("standard"));
     host_.fields.erase("product_name");
     EXPECT_EQ(get_bmcOutputDataSystemInfo(report()), REPORT_SECTION_FAILED);
-    EXPECT_EQ(reportText(),
-              "Date                                         :2026/01/01 00:00:00\n"
-              "Serial Number                                :CVT0012345\n"
-              "BMCFW Revision                               :02.15\n"
-              "\n");
+    EXPECT_EQ(reportText(), "Date                                         :2026/01/01 00:00:00\n"
+                            "Serial Number                                :CVT0012345\n"
+                            "BMCFW Revision                               :02.15\n"
+                            "\n");
     EXPECT_NE(logText().find("getProductName() error.."), std::string::npos);
 
     host_.fields.erase("product_serial");
@@ -349,7 +363,8 @@ TEST_F(ReportSectionTest, ConnectionTypeFromTheBmcsList)
     json_object_put(root);
 
     ASSERT_EQ(get_bmcOutputDataNetwork(report()), 0);
-    EXPECT_NE(reportText().find("\nConnection Type                              :100Mbps Full\n"), std::string::npos);
+    EXPECT_NE(reportText().find("\nConnection Type                              :100Mbps Full\n"),
+              std::string::npos);
 }
 
 // ECO: an absent policy shows "Disable" without values; a safe power
@@ -369,18 +384,17 @@ TEST_F(ReportSectionTest, EcoPoliciesAbsentOrNotUsed)
         nm.bootTimeSupported = false;
     });
     ASSERT_EQ(get_bmcOutputDataEco(report()), 0);
-    EXPECT_EQ(reportText(),
-              "******************************** ECO ********************************\n"
-              "[ECO]\n"
-              "Aggressive Mode                              :Enable\n"
-              "Power Threshold(Pa) (watts)                  :400\n"
-              "Correction time limit(Pa) (seconds)          :10\n"
-              "Shutdown System                              :Enable\n"
-              "Non-Aggressive Mode                          :Disable\n"
-              "Power Threshold(Pn) (watts)                  :\n"
-              "Correction time limit(Pn) (seconds)          :\n"
-              "Safe Power Capping                           :Disable\n"
-              "\n");
+    EXPECT_EQ(reportText(), "******************************** ECO ********************************\n"
+                            "[ECO]\n"
+                            "Aggressive Mode                              :Enable\n"
+                            "Power Threshold(Pa) (watts)                  :400\n"
+                            "Correction time limit(Pa) (seconds)          :10\n"
+                            "Shutdown System                              :Enable\n"
+                            "Non-Aggressive Mode                          :Disable\n"
+                            "Power Threshold(Pn) (watts)                  :\n"
+                            "Correction time limit(Pn) (seconds)          :\n"
+                            "Safe Power Capping                           :Disable\n"
+                            "\n");
 }
 
 }  // namespace
@@ -432,35 +446,54 @@ TEST_F(ReportAlertTest, SensorTableCellsAndLevels)
         setStates(*table, t, 10, {ALERT_STATE_SENT, ALERT_STATE_SENT, ALERT_STATE_NOT_SENT});
     }
     table->blocks.values[0] = ALERT_POLICY_INFO;
-    table->blocks.values[ALERT_TABLE_SNMP * (1 + ALERT_LEVELS * ALERT_ITEMS_STANDARD)] = ALERT_POLICY_INDIVIDUAL;
+    table->blocks.values[ALERT_TABLE_SNMP * (1 + ALERT_LEVELS * ALERT_ITEMS_STANDARD)] =
+        ALERT_POLICY_INDIVIDUAL;
 
     output_sensor_data(table.get(), report(), 1);
     output_sensor_data(table.get(), report(), 0);
     const std::string pad(49 - 33, ' ');  // the longest name is the Mezzanine one
     EXPECT_EQ(reportText(),
-              "Mail Alert Level                             :Error/Warning/Information\n" + std::string(75, ' ') +
+              "Mail Alert Level                             :Error/Warning/Information\n" +
+                  std::string(75, ' ') +
                   "To1          To2          To3\n"
-                  "Temperature(Monitoring Threshold)" + pad + " Error       (Mail Alert):Enable     , Disable    , Enable     \n"
-                  "Temperature(Monitoring Threshold)" + pad + " Warning     (Mail Alert):Disable    , Disable    , Enable     \n"
-                  "Temperature(Monitoring Threshold)" + pad + " Information (Mail Alert):Enable     , Disable    , Enable     \n"
-                  "Mezzanine Card Voltage(Monitoring Abnormal State) Error       (Mail Alert):Enable     , Enable     , Enable     \n"
-                  "Mezzanine Card Voltage(Monitoring Abnormal State) Warning     (Mail Alert):Not-Support, Not-Support, Not-Support\n"
-                  "Mezzanine Card Voltage(Monitoring Abnormal State) Information (Mail Alert):Disable    , Disable    , Disable    \n"
+                  "Temperature(Monitoring Threshold)" +
+                  pad +
+                  " Error       (Mail Alert):Enable     , Disable    , Enable     \n"
+                  "Temperature(Monitoring Threshold)" +
+                  pad +
+                  " Warning     (Mail Alert):Disable    , Disable    , Enable     \n"
+                  "Temperature(Monitoring Threshold)" +
+                  pad +
+                  " Information (Mail Alert):Enable     , Disable    , Enable     \n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Error       (Mail Alert):Enable     , "
+                  "Enable     , Enable     \n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Warning     (Mail Alert):Not-Support, "
+                  "Not-Support, Not-Support\n"
+                  "Mezzanine Card Voltage(Monitoring Abnormal State) Information (Mail Alert):Disable    , "
+                  "Disable    , Disable    \n"
                   "SNMP Alert Level                             :Separate setting\n"
-                  "Temperature(Monitoring Threshold)" + pad + " Error       (SNMP Alert):Disable\n"
-                  "Temperature(Monitoring Threshold)" + pad + " Warning     (SNMP Alert):Enable\n"
-                  "Temperature(Monitoring Threshold)" + pad + " Information (SNMP Alert):Enable\n"
+                  "Temperature(Monitoring Threshold)" +
+                  pad +
+                  " Error       (SNMP Alert):Disable\n"
+                  "Temperature(Monitoring Threshold)" +
+                  pad +
+                  " Warning     (SNMP Alert):Enable\n"
+                  "Temperature(Monitoring Threshold)" +
+                  pad +
+                  " Information (SNMP Alert):Enable\n"
                   "Mezzanine Card Voltage(Monitoring Abnormal State) Error       (SNMP Alert):Enable\n"
                   "Mezzanine Card Voltage(Monitoring Abnormal State) Warning     (SNMP Alert):Not-Support\n"
                   "Mezzanine Card Voltage(Monitoring Abnormal State) Information (SNMP Alert):Disable\n");
 
     table->blocks.values[0] = ALERT_POLICY_CRITICAL;
-    table->blocks.values[ALERT_TABLE_SNMP * (1 + ALERT_LEVELS * ALERT_ITEMS_STANDARD)] = ALERT_POLICY_NONCRITICAL;
+    table->blocks.values[ALERT_TABLE_SNMP * (1 + ALERT_LEVELS * ALERT_ITEMS_STANDARD)] =
+        ALERT_POLICY_NONCRITICAL;
     output_sensor_data(table.get(), report(), 1);
     output_sensor_data(table.get(), report(), 0);
     const std::string levels = reportText();
     EXPECT_NE(levels.find("Mail Alert Level                             :Error\n"), std::string::npos);
-    EXPECT_NE(levels.find("SNMP Alert Level                             :Error/Warning\n"), std::string::npos);
+    EXPECT_NE(levels.find("SNMP Alert Level                             :Error/Warning\n"),
+              std::string::npos);
     output_sensor_data(nullptr, report(), 1);
     EXPECT_EQ(reportText(), "");
 }
@@ -481,8 +514,9 @@ TEST_F(ReportAlertTest, ItemsTheBmcDoesNotListAreLeftOut)
     EXPECT_EQ(text.find("FAN(Speed)"), std::string::npos);
     EXPECT_EQ(text.find("[Mail Alert]"), std::string::npos);
     EXPECT_EQ(text.find("Mezzanine"), std::string::npos);
-    EXPECT_NE(text.find("******************************* Alert *******************************\n[SNMP Alert]\n"),
-              std::string::npos);
+    EXPECT_NE(
+        text.find("******************************* Alert *******************************\n[SNMP Alert]\n"),
+        std::string::npos);
     EXPECT_NE(text.find("\nVoltage(Monitoring Threshold)             Error       (SNMP Alert):Enable\n"),
               std::string::npos);
 }
@@ -492,10 +526,9 @@ TEST_F(ReportAlertTest, AlertSectionThatCannotBeRead)
     ASSERT_NO_FATAL_FAILURE(start("standard"));
     bmc_->setDocument(3, "{ \"ALERTCONFIG\" : { } }");
     EXPECT_EQ(get_bmcOutputDataAlert(report()), REPORT_SECTION_FAILED);
-    EXPECT_EQ(reportText(),
-              "******************************* Alert *******************************\n"
-              "Get BMC information was failed.\n"
-              "\n");
+    EXPECT_EQ(reportText(), "******************************* Alert *******************************\n"
+                            "Get BMC information was failed.\n"
+                            "\n");
     EXPECT_NE(logText().find("Alert error."), std::string::npos);
 }
 
@@ -514,16 +547,15 @@ TEST_F(ReportSettingsTest, MiscellaneousWithoutADelaySetting)
     ASSERT_NO_FATAL_FAILURE(start("standard"));
     bmc_->addFault({0x3E, 0x02, std::nullopt, std::nullopt, sim::Fault::Action::ShortResponse, 0, 6, 0, -1});
     ASSERT_EQ(get_bmcOutputDataMisc(report()), 0);
-    EXPECT_EQ(reportText(),
-              "*************************** Miscellaneous ***************************\n"
-              "[Miscellaneous]\n"
-              "Behavior when SEL repository is full         :Stop logging SEL\n"
-              "AC-Link                                      :Last State\n"
-              "Delay Time (seconds)                         :45\n"
-              "Platfrom Event Filter                        :Enable\n"
-              "Orvis Management                             :Enable\n"
-              "Redirection                                  :Disable\n"
-              "\n");
+    EXPECT_EQ(reportText(), "*************************** Miscellaneous ***************************\n"
+                            "[Miscellaneous]\n"
+                            "Behavior when SEL repository is full         :Stop logging SEL\n"
+                            "AC-Link                                      :Last State\n"
+                            "Delay Time (seconds)                         :45\n"
+                            "Platfrom Event Filter                        :Enable\n"
+                            "Orvis Management                             :Enable\n"
+                            "Redirection                                  :Disable\n"
+                            "\n");
 }
 
 // The extended functionality is reported as the server takes it at its next
@@ -531,7 +563,8 @@ TEST_F(ReportSettingsTest, MiscellaneousWithoutADelaySetting)
 TEST_F(ReportSettingsTest, ExtendedFunctionalityOfTheNextStart)
 {
     ASSERT_NO_FATAL_FAILURE(start("pesca"));
-    const char* slot = R"({ "SPAREMEMORYCONFIGMODE" : %d , "SPAREPCIECONFIGMODE" : %d , "BATTERYBACKUPUNITONPCI" : %d ,
+    const char* slot =
+        R"({ "SPAREMEMORYCONFIGMODE" : %d , "SPAREPCIECONFIGMODE" : %d , "BATTERYBACKUPUNITONPCI" : %d ,
         "MASTERCLKSELLECTION" : %d , "FAILINGUNITREMOVALMODE" : %d , "DEGRADEDSERVERBOOTPOLICY" : %d ,
         "FRB2MONITORING" : %d , "PERIODICDIAGNOSIS" : %d })";
     char current[512];
@@ -539,21 +572,20 @@ TEST_F(ReportSettingsTest, ExtendedFunctionalityOfTheNextStart)
     std::snprintf(current, sizeof current, slot, 0, 0, 0, 0, 0, 0, 0, 0);
     std::snprintf(next, sizeof next, slot, 1, 1, 1, 1, 1, 1, 1, 1);
     bmc_->setDocument(80, std::string("{ \"EXTENDEDCONFIG_CURRENT\" : ") + current +
-                              " , \"EXTENDEDCONFIG_NEXT\" : " + next + " , \"EXTENDEDCONFIG_DEFAULT\" : " + current +
-                              " }");
+                              " , \"EXTENDEDCONFIG_NEXT\" : " + next +
+                              " , \"EXTENDEDCONFIG_DEFAULT\" : " + current + " }");
     ASSERT_EQ(get_bmcOutputDataExtendFunc(report()), 0);
-    EXPECT_EQ(reportText(),
-              "********************** Extended Functionality ***********************\n"
-              "[Extended Functionality]\n"
-              "BBU on PCI Slot                              :Installed\n"
-              "Degraded Server Boot Policy                  :Boot\n"
-              "Failing Unit Removal                         :Enable\n"
-              "FRB2 Monitoring                              :Enable\n"
-              "Periodic Diagnosis                           :Enable\n"
-              "Master Clock Module                          :Clock2\n"
-              "Spare Memory Configuration Mode              :Dynamic\n"
-              "Spare PCIe Configuration Mode                :Dynamic\n"
-              "\n");
+    EXPECT_EQ(reportText(), "********************** Extended Functionality ***********************\n"
+                            "[Extended Functionality]\n"
+                            "BBU on PCI Slot                              :Installed\n"
+                            "Degraded Server Boot Policy                  :Boot\n"
+                            "Failing Unit Removal                         :Enable\n"
+                            "FRB2 Monitoring                              :Enable\n"
+                            "Periodic Diagnosis                           :Enable\n"
+                            "Master Clock Module                          :Clock2\n"
+                            "Spare Memory Configuration Mode              :Dynamic\n"
+                            "Spare PCIe Configuration Mode                :Dynamic\n"
+                            "\n");
 }
 
 // A media port the record cannot show leaves the ports derived from it empty
@@ -603,7 +635,8 @@ TEST_F(ReportSettingsTest, SettingsSectionsThatCannotBeRead)
         EXPECT_NE(logText().find(c.message), std::string::npos);
     }
     // The boot device query refused.
-    bmc_->addFault({0x00, 0x09, std::nullopt, std::nullopt, sim::Fault::Action::CompletionCode, 0xC1, 0, 0, -1});
+    bmc_->addFault(
+        {0x00, 0x09, std::nullopt, std::nullopt, sim::Fault::Action::CompletionCode, 0xC1, 0, 0, -1});
     EXPECT_EQ(get_bmcOutputDataControl(report()), REPORT_SECTION_FAILED);
     EXPECT_NE(logText().find(": Control error."), std::string::npos);
 }

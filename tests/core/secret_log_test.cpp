@@ -16,7 +16,8 @@ const std::string kPassword = "S3cr3t-Pa55w0rd-0f-Adm1n";
 std::string userDocument()
 {
     return "{ \"USERACCOUNTCONFIG\" : { \"USERINFO\" : [ { \"USERID\" : 2 , \"USERNAME\" : \"admin\" , "
-           "\"PASSWORD\" : \"" + kPassword + "\" } ] } }";
+           "\"PASSWORD\" : \"" +
+           kPassword + "\" } ] } }";
 }
 
 std::string hexOf(const std::string& text)
@@ -103,11 +104,9 @@ TEST_F(SecretLogTest, SectionsWithPasswordsAreMaskedOthersAreNot)
         uint8_t section;
         bool masked;
     } cases[] = {
-        {SECTION_BASICCONFIG, true},   // management password
-        {SECTION_USERACCOUNTCONFIG, true},
-        {SECTION_ALERTCONFIG, true},   // SMTP password
-        {SECTION_NETWORKCONFIG, false},
-        {SECTION_OPERATIONCONFIG, false},
+        {SECTION_BASICCONFIG, true},                                     // management password
+        {SECTION_USERACCOUNTCONFIG, true}, {SECTION_ALERTCONFIG, true},  // SMTP password
+        {SECTION_NETWORKCONFIG, false},    {SECTION_OPERATIONCONFIG, false},
     };
     const std::string document = userDocument();
     for (const Case& c : cases) {
@@ -175,5 +174,5 @@ TEST_F(SecretLogTest, ErrorRecordKeepsZerosForTheSecretBytes)
     expectNoPassword();
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

@@ -35,16 +35,11 @@ TEST(SectionFields, DecimalFieldsAreShownWholeAndTakenOnlyWhenChanged)
         int32_t after;
     };
     const Case cases[] = {
-        {123456, "", true, 123456},   // still shows nothing: the BMC's value stays
-        {-5, "-5", true, -5},         // a negative value shown whole stays
-        {623, "623", true, 623},
-        {623, "8080", true, 8080},
-        {623, "0", true, 0},
-        {623, "99999", true, 99999},
-        {623, "", false, 623},        // emptied: no number
-        {623, "80a", false, 623},
-        {623, "-1", false, 623},
-        {623, " 80", false, 623},
+        {123456, "", true, 123456},  // still shows nothing: the BMC's value stays
+        {-5, "-5", true, -5},        // a negative value shown whole stays
+        {623, "623", true, 623},     {623, "8080", true, 8080}, {623, "0", true, 0},
+        {623, "99999", true, 99999}, {623, "", false, 623},  // emptied: no number
+        {623, "80a", false, 623},    {623, "-1", false, 623},   {623, " 80", false, 623},
         {623, "123456", false, 623},  // fills the field without a NUL
     };
     for (const Case& c : cases) {
@@ -104,4 +99,4 @@ TEST(SectionDocument, PiecesAreNeverCutAndTheBufferGrows)
     EXPECT_EQ(std::string(document.text()), "{ " + longText + " }");
 }
 
-} // namespace
+}  // namespace

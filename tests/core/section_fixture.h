@@ -166,7 +166,8 @@ protected:
         size_t count = 0;
         for (const auto& exchange : bmc_->exchanges()) {
             const auto& r = exchange.request;
-            if (r.size() >= 4 && r[0] == 0xF8 && r[1] == 0x34 && r[2] == 0 && (!section || r[3] == *section)) {
+            if (r.size() >= 4 && r[0] == 0xF8 && r[1] == 0x34 && r[2] == 0 &&
+                (!section || r[3] == *section)) {
                 ++count;
             }
         }
@@ -189,4 +190,4 @@ protected:
     uint8_t section_;
 };
 
-} // namespace sectiontest
+}  // namespace sectiontest

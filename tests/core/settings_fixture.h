@@ -22,8 +22,7 @@ using nettest::textAt;
 
 class SettingsFixture : public nettest::NetworkFixture {
 protected:
-    template <class State>
-    State state(sim::Module module = sim::Module::Default)
+    template <class State> State state(sim::Module module = sim::Module::Default)
     {
         State copy;
         bmc_->withModuleState(module, [&](sim::ModuleState& s) { copy = s.ext<State>(); });
@@ -47,12 +46,12 @@ protected:
         return textAt(parsed(section, module).get(), path);
     }
     // Sets a member of the document the BMC holds (the value owned by it after).
-    void setMember(uint8_t section, std::initializer_list<const char*> parentPath, const char* key, json_object* value,
-             sim::Module module = sim::Module::Default)
+    void setMember(uint8_t section, std::initializer_list<const char*> parentPath, const char* key,
+                   json_object* value, sim::Module module = sim::Module::Default)
     {
         edit([&](json_object* root) { json_object_object_add(at(root, parentPath), key, value); }, section,
              module);
     }
 };
 
-} // namespace settingstest
+}  // namespace settingstest

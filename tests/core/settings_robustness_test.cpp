@@ -80,12 +80,18 @@ bool powerCappingTrip()
 // Members no page shows, or shows only whole: what the BMC held goes back.
 const std::set<std::string> kKeptTexts = {"PASSWORD", "EMULATIONMODE"};
 const std::set<std::string> kKeptNumbers = {
-    "DELAYTIME",           "PORT",
-    "PORTENC",             "SPAREMEMORYCONFIGMODE",
-    "SPAREPCIECONFIGMODE", "BATTERYBACKUPUNITONPCI",
-    "MASTERCLKSELLECTION", "CURRENTPOWERVALUE",
-    "PAPOWERCAPVALUE",     "ALERTMODESUPPORT",
-    "PNPOWERCAPVALUE",     "CORRECTIONTIMELIMIT",
+    "DELAYTIME",
+    "PORT",
+    "PORTENC",
+    "SPAREMEMORYCONFIGMODE",
+    "SPAREPCIECONFIGMODE",
+    "BATTERYBACKUPUNITONPCI",
+    "MASTERCLKSELLECTION",
+    "CURRENTPOWERVALUE",
+    "PAPOWERCAPVALUE",
+    "ALERTMODESUPPORT",
+    "PNPOWERCAPVALUE",
+    "CORRECTIONTIMELIMIT",
 };
 
 class SettingsRobustness : public SettingsFixture, public ::testing::WithParamInterface<int> {};
@@ -128,5 +134,5 @@ TEST_P(SettingsRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWri
 
 INSTANTIATE_TEST_SUITE_P(Sections, SettingsRobustness, ::testing::Values(0, 1, 2, 3));
 
-} // namespace
-} // namespace settingstest
+}  // namespace
+}  // namespace settingstest

@@ -37,8 +37,7 @@ std::string hex(const void* bytes, size_t length)
     return text;
 }
 
-template <typename Record>
-std::string hexOf(const Record& record)
+template <typename Record> std::string hexOf(const Record& record)
 {
     return hex(&record, sizeof record);
 }
@@ -56,7 +55,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(SimFixture::SetUp());
         ASSERT_NO_FATAL_FAILURE(useProfile("standard"));  // battery controller and Node Manager
-        ASSERT_EQ(get_SdrInfo(), 0);  // the bridging target
+        ASSERT_EQ(get_SdrInfo(), 0);                      // the bridging target
     }
     void TearDown() override
     {
@@ -174,15 +173,19 @@ TEST_F(ShortAnswers, MessagingAndTransferReadersFailOnAShortAnswer)
         const bool ok = status == 0 && corvane::bridgedCompletionCode() == 0x00 && data;
         return Outcome{ok, ok ? hex(data->bytes().data(), 10) : std::string()};
     });
-    sweep("getBmcBackupData", [] {
-        char* document = nullptr;
-        const int status = getBmcBackupData(SECTION_NETWORKCONFIG, &document);
-        const std::string text = document != nullptr ? document : "";
-        std::free(document);
-        return result(status, 0, text);
-    }, 7);
+    sweep(
+        "getBmcBackupData",
+        [] {
+            char* document = nullptr;
+            const int status = getBmcBackupData(SECTION_NETWORKCONFIG, &document);
+            const std::string text = document != nullptr ? document : "";
+            std::free(document);
+            return result(status, 0, text);
+        },
+        7);
     sweep("setBmcBackupData", [this] {
-        const int status = setBmcBackupData(SECTION_BASICCONFIG, "{\"BASICCONFIG\":{\"k\":\"a value over chunks\"}}");
+        const int status =
+            setBmcBackupData(SECTION_BASICCONFIG, "{\"BASICCONFIG\":{\"k\":\"a value over chunks\"}}");
         return result(status, 0, bmc_->document(SECTION_BASICCONFIG));
     });
 }
@@ -193,11 +196,14 @@ TEST_F(ShortAnswers, NodeManagerReadersFailOnAShortAnswer)
     sweep("check_MemThrInfo", [] { return result(check_MemThrInfo()); });
     // A failed boot-time query means "no boot-time policy" (it is not
     // read): that reading gave less, not other bytes.
-    sweep("get_NodeManagerPowerInfo", [] {
-        NodeManagerPowerInfo info{};
-        const int status = get_NodeManagerPowerInfo(&info);
-        return Outcome{status == 0 && info.cpuCores != 0, std::to_string(status) + " " + hexOf(info)};
-    }, 3);
+    sweep(
+        "get_NodeManagerPowerInfo",
+        [] {
+            NodeManagerPowerInfo info{};
+            const int status = get_NodeManagerPowerInfo(&info);
+            return Outcome{status == 0 && info.cpuCores != 0, std::to_string(status) + " " + hexOf(info)};
+        },
+        3);
     // A failed memory-throttling check means "no memory figures" ("0").
     sweep("get_NodeManagerStatus", [] {
         NodeManagerStatus status{};
@@ -215,10 +221,13 @@ TEST_F(ShortAnswers, NodeManagerReadersFailOnAShortAnswer)
         return Outcome{period != -1, std::to_string(period)};
     });
     // Each socket is asked; a short answer is one socket less.
-    sweep("get_CpuCore", [] {
-        const int cores = get_CpuCore();
-        return Outcome{cores != -1, std::to_string(cores)};
-    }, 1, true);
+    sweep(
+        "get_CpuCore",
+        [] {
+            const int cores = get_CpuCore();
+            return Outcome{cores != -1, std::to_string(cores)};
+        },
+        1, true);
 }
 
 TEST_F(ShortAnswers, BatteryReadersFailOnAShortAnswer)
@@ -242,20 +251,26 @@ TEST_F(ShortAnswers, BatteryReadersFailOnAShortAnswer)
         const bool times = std::string(info.approxTimeCurrent) != "-";
         return Outcome{status == 0 && times, std::to_string(status) + " " + hexOf(info)};
     });
-    sweep("get_BatteryPackInfo", [] {
-        BatteryPackInfo packs{};
-        const int status = get_BatteryPackInfo(&packs);
-        return result(status, 0, hexOf(packs));
-    }, 3);
+    sweep(
+        "get_BatteryPackInfo",
+        [] {
+            BatteryPackInfo packs{};
+            const int status = get_BatteryPackInfo(&packs);
+            return result(status, 0, hexOf(packs));
+        },
+        3);
 }
 
 TEST_F(ShortAnswers, SectionReaderFailsOnAShortAnswer)
 {
-    sweep("get_bmcNetProp", [] {
-        BmcNetProp prop{};
-        const int status = get_bmcNetProp(&prop, 1);
-        return result(status, 0, hexOf(prop));
-    }, 5);
+    sweep(
+        "get_bmcNetProp",
+        [] {
+            BmcNetProp prop{};
+            const int status = get_bmcNetProp(&prop, 1);
+            return result(status, 0, hexOf(prop));
+        },
+        5);
 }
 
 TEST_F(ShortAnswers, BiosAndMaintenanceReadersFailOnAShortAnswer)
@@ -265,16 +280,22 @@ TEST_F(ShortAnswers, BiosAndMaintenanceReadersFailOnAShortAnswer)
         const int status = get_biosBasic(basic);
         return result(status, 0, hexOf(basic));
     });
-    sweep("get_biosSrlPort", [] {
-        int32_t serial[3][6] = {};
-        const int status = get_biosSrlPort(serial);
-        return result(status, 0, hexOf(serial));
-    }, 2);
-    sweep("get_biosConsRedir", [] {
-        int32_t console[3][8] = {};
-        const int status = get_biosConsRedir(console);
-        return result(status, 0, hexOf(console));
-    }, 2);
+    sweep(
+        "get_biosSrlPort",
+        [] {
+            int32_t serial[3][6] = {};
+            const int status = get_biosSrlPort(serial);
+            return result(status, 0, hexOf(serial));
+        },
+        2);
+    sweep(
+        "get_biosConsRedir",
+        [] {
+            int32_t console[3][8] = {};
+            const int status = get_biosConsRedir(console);
+            return result(status, 0, hexOf(console));
+        },
+        2);
     sweep("catch_biosInProg", [] {
         uint8_t flags = 0;
         const int status = catch_biosInProg(&flags);
@@ -299,5 +320,5 @@ TEST_F(ShortAnswers, BiosAndMaintenanceReadersFailOnAShortAnswer)
     sweep("clear_BmcSel", [] { return result(clear_BmcSel()); });
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

@@ -38,7 +38,8 @@ protected:
         // in a folder that TearDown would leave behind.
         std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         std::replace(name.begin(), name.end(), '/', '_');
-        dir_ = fs::temp_directory_path() / ("corvane-" + tag_ + "-" + std::to_string(::getpid()) + "-" + name);
+        dir_ =
+            fs::temp_directory_path() / ("corvane-" + tag_ + "-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir_);
         fs::create_directories(dir_ / "locks");
         ::setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
@@ -91,4 +92,4 @@ private:
     std::string tag_;
 };
 
-} // namespace coretest
+}  // namespace coretest

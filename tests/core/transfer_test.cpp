@@ -223,15 +223,21 @@ TEST_F(TransferTest, ReadFailureMidwaySendsTheEndRequest)
 // the last-chunk flag where the test wants it.
 class ReadServer {
 public:
-    explicit ReadServer(std::string text, bool signalLast = true) : text_(std::move(text)), signalLast_(signalLast) {}
+    explicit ReadServer(std::string text, bool signalLast = true)
+        : text_(std::move(text)), signalLast_(signalLast)
+    {}
     bool operator()(uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response)
     {
         response = {request[0], request[1], 0x00};
         if (request[1] != 0x35)
             return true;
         switch (request[2]) {
-        case 0: response.push_back(0x07); break;  // handle
-        case 1: response.push_back(0x00); break;  // ready
+        case 0:
+            response.push_back(0x07);
+            break;  // handle
+        case 1:
+            response.push_back(0x00);
+            break;  // ready
         case 2: {
             const uint32_t offset = request[4] | request[5] << 8 | request[6] << 16 | request[7] << 24;
             ++reads;
@@ -241,7 +247,9 @@ public:
                 response.push_back(offset + i < text_.size() ? static_cast<uint8_t>(text_[offset + i]) : 0);
             break;
         }
-        case 3: ++ends; break;
+        case 3:
+            ++ends;
+            break;
         }
         return true;
     }
@@ -256,7 +264,9 @@ private:
 TEST_F(TransferTest, DocumentOf2100BytesGrowsTheBufferOnce)
 {
     auto server = std::make_shared<ReadServer>(std::string(2100, 'a'));
-    serve([server](uint32_t c, std::span<const uint8_t> r, std::vector<uint8_t>& o) { return (*server)(c, r, o); });
+    serve([server](uint32_t c, std::span<const uint8_t> r, std::vector<uint8_t>& o) {
+        return (*server)(c, r, o);
+    });
     char* raw = nullptr;
     ASSERT_EQ(getBmcBackupData(0, &raw), 0);
     Document doc(raw);
@@ -273,7 +283,9 @@ TEST_F(TransferTest, FullLastChunkStillEndsWithNul)
 {
     for (size_t length : {16u, 2048u, 3072u}) {
         auto server = std::make_shared<ReadServer>(std::string(length, 'b'));
-        serve([server](uint32_t c, std::span<const uint8_t> r, std::vector<uint8_t>& o) { return (*server)(c, r, o); });
+        serve([server](uint32_t c, std::span<const uint8_t> r, std::vector<uint8_t>& o) {
+            return (*server)(c, r, o);
+        });
         char* raw = nullptr;
         ASSERT_EQ(getBmcBackupData(0, &raw), 0);
         Document doc(raw);
@@ -285,7 +297,9 @@ TEST_F(TransferTest, FullLastChunkStillEndsWithNul)
 TEST_F(TransferTest, DocumentWithoutLastChunkStopsAtTheSizeBound)
 {
     auto server = std::make_shared<ReadServer>("endless", false);
-    serve([server](uint32_t c, std::span<const uint8_t> r, std::vector<uint8_t>& o) { return (*server)(c, r, o); });
+    serve([server](uint32_t c, std::span<const uint8_t> r, std::vector<uint8_t>& o) {
+        return (*server)(c, r, o);
+    });
     char* raw = nullptr;
     EXPECT_EQ(getBmcBackupData(0, &raw), -1);
     Document doc(raw);
@@ -391,5 +405,5 @@ TEST_F(TransferTest, MessageFlags)
     EXPECT_EQ(clear_MessageFlag(nullptr), -1);
 }
 
-} // namespace
-} // namespace coretest
+}  // namespace
+}  // namespace coretest

@@ -51,12 +51,12 @@ protected:
     {
         return parsed(SECTION_USERACCOUNTCONFIG, module);
     }
-    void editUsers(const std::function<void(json_object* root)>& change, sim::Module module = sim::Module::Default)
+    void editUsers(const std::function<void(json_object* root)>& change,
+                   sim::Module module = sim::Module::Default)
     {
         edit(change, SECTION_USERACCOUNTCONFIG, module);
     }
     void setUsers(const std::string& text) { bmc_->setDocument(SECTION_USERACCOUNTCONFIG, text); }
-
 };
 
 // All five page records of the section.
@@ -93,4 +93,4 @@ inline int32_t writeAll(const UserRecords& r)
     return set_bmcUsrLdap(&r.ldap);
 }
 
-} // namespace usertest
+}  // namespace usertest

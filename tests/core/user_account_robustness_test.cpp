@@ -96,5 +96,5 @@ TEST_P(UserRobustness, WrongKindsAndOversizedValuesAreReadWithinBoundsAndWritten
 
 INSTANTIATE_TEST_SUITE_P(Profiles, UserRobustness, ::testing::Values("standard", "dyad", "pesca"));
 
-} // namespace
-} // namespace usertest
+}  // namespace
+}  // namespace usertest

@@ -118,7 +118,8 @@ TEST_P(UserRoundTrip, EveryPageSurvivesTheTripThroughTheBmc)
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, UserRoundTrip,
-                         ::testing::Values("standard", "standard2", "brevon", "dyad1", "dyad2", "dyad", "pesca"));
+                         ::testing::Values("standard", "standard2", "brevon", "dyad1", "dyad2", "dyad",
+                                           "pesca"));
 
 // ---- the document written ----------------------------------------------------------
 
@@ -135,19 +136,23 @@ TEST_F(UserAccountFixture, DocumentOfTheOlderLayout)
     ASSERT_EQ(writeAll(r), 0);
 
     const std::string text = writtenText();
-    EXPECT_EQ(text.rfind(" { \"USERACCOUNTCONFIG\" : { \"USERINFO\" : [ { \"USERID\" : 2 , \"VALID\" : true , "
-                         "\"USERNAME\" : \"admin\" ,\"PASSWORD\" : \"admin123\" , \"PRIVILEGE\" : \"ADMINISTRATOR\" , "
-                         "\"USERKEY\" : true } , { \"USERID\" : 3 ,",
-                         0),
-              0u);
-    EXPECT_THAT(text, HasSubstr("\"USERKEY\" : false } ] , \"LDAP\" : { \"VALID\" : false , \"ADDR\" : "
-                                "\"192.168.1.20\" , \"PORT\" : 389 , \"SEARCHBASE\" : \"dc=corvane,dc=test\" , "
-                                "\"BINDDOMAIN\" : \"cn=bmc,dc=corvane,dc=test\" , \"BINDPASSWORD\" : \"bindpass\" } , "
-                                "\"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { \"VALID\" : false , \"USERDOMAIN\" : "
-                                "\"corvane.test\" , \"TIMEOUT\" : 120 , \"DOMAINCONTROLLER\" : [ { \"ADDR\" : "
-                                "\"192.168.1.30\" } , { \"ADDR\" : \"\" } , { \"ADDR\" : \"\" } ] } , \"GROUP\" : [ "
-                                "{ \"GROUPID\" : 1 , \"VALID\" : true , \"GROUPNAME\" : \"BMC Operators\" , "
-                                "\"DOMAIN\" : \"corvane.test\" , \"PRIVILEGE\" : \"OPERATOR\" } , { \"GROUPID\" : 2 ,"));
+    EXPECT_EQ(
+        text.rfind(
+            " { \"USERACCOUNTCONFIG\" : { \"USERINFO\" : [ { \"USERID\" : 2 , \"VALID\" : true , "
+            "\"USERNAME\" : \"admin\" ,\"PASSWORD\" : \"admin123\" , \"PRIVILEGE\" : \"ADMINISTRATOR\" , "
+            "\"USERKEY\" : true } , { \"USERID\" : 3 ,",
+            0),
+        0u);
+    EXPECT_THAT(
+        text,
+        HasSubstr("\"USERKEY\" : false } ] , \"LDAP\" : { \"VALID\" : false , \"ADDR\" : "
+                  "\"192.168.1.20\" , \"PORT\" : 389 , \"SEARCHBASE\" : \"dc=corvane,dc=test\" , "
+                  "\"BINDDOMAIN\" : \"cn=bmc,dc=corvane,dc=test\" , \"BINDPASSWORD\" : \"bindpass\" } , "
+                  "\"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { \"VALID\" : false , \"USERDOMAIN\" : "
+                  "\"corvane.test\" , \"TIMEOUT\" : 120 , \"DOMAINCONTROLLER\" : [ { \"ADDR\" : "
+                  "\"192.168.1.30\" } , { \"ADDR\" : \"\" } , { \"ADDR\" : \"\" } ] } , \"GROUP\" : [ "
+                  "{ \"GROUPID\" : 1 , \"VALID\" : true , \"GROUPNAME\" : \"BMC Operators\" , "
+                  "\"DOMAIN\" : \"corvane.test\" , \"PRIVILEGE\" : \"OPERATOR\" } , { \"GROUPID\" : 2 ,"));
     EXPECT_EQ(text.substr(text.size() - 9), "} ] } } }");
     Json root = writtenJson();
     ASSERT_TRUE(root);
@@ -165,17 +170,20 @@ TEST_F(UserAccountFixture, DocumentOfTheNewerLayout)
     ASSERT_EQ(get_bmcUserAccount(), 0);
     ASSERT_EQ(set_bmcUserAccount(), 0);
     const std::string text = writtenText();
-    EXPECT_THAT(text, HasSubstr(" ] , \"LDAP\" : { \"PROPERTY\" : { \"VALID\" : false , \"ADDR\" : \"192.168.1.20\" , "
-                                "\"PORT\" : 389 , \"SEARCHBASE\" : \"dc=corvane,dc=test\" , \"BINDDOMAIN\" : "
-                                "\"cn=bmc,dc=corvane,dc=test\" , \"BINDPASSWORD\" : \"bindpass\" } , \"GROUP\" : [ "
-                                "{ \"GROUPID\" : 1 , \"VALID\" : true , \"GROUPNAME\" : \"bmc-admins\" , "
-                                "\"SEARCHBASE\" : \"ou=groups,dc=corvane,dc=test\" , \"PRIVILEGE\" : "
-                                "\"ADMINISTRATOR\" } , { \"GROUPID\" : 2 ,"));
-    EXPECT_THAT(text, HasSubstr("\"PRIVILEGE\" : \"ADMINISTRATOR\" } ] } , \"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { "
-                                "\"VALID\" : false , \"USERNAME\" : \"bmcbind\" , \"PASSWORD\" : \"adpass\" , "
-                                "\"USERDOMAIN\" : \"corvane.test\" , \"TIMEOUT\" : 120 , \"DOMAINCONTROLLER\" : "
-                                "[ { \"ADDR\" : \"192.168.1.30\" } , { \"ADDR\" : \"\" } , { \"ADDR\" : \"\" } ] } , "
-                                "\"GROUP\" : ["));
+    EXPECT_THAT(
+        text,
+        HasSubstr(" ] , \"LDAP\" : { \"PROPERTY\" : { \"VALID\" : false , \"ADDR\" : \"192.168.1.20\" , "
+                  "\"PORT\" : 389 , \"SEARCHBASE\" : \"dc=corvane,dc=test\" , \"BINDDOMAIN\" : "
+                  "\"cn=bmc,dc=corvane,dc=test\" , \"BINDPASSWORD\" : \"bindpass\" } , \"GROUP\" : [ "
+                  "{ \"GROUPID\" : 1 , \"VALID\" : true , \"GROUPNAME\" : \"bmc-admins\" , "
+                  "\"SEARCHBASE\" : \"ou=groups,dc=corvane,dc=test\" , \"PRIVILEGE\" : "
+                  "\"ADMINISTRATOR\" } , { \"GROUPID\" : 2 ,"));
+    EXPECT_THAT(
+        text, HasSubstr("\"PRIVILEGE\" : \"ADMINISTRATOR\" } ] } , \"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { "
+                        "\"VALID\" : false , \"USERNAME\" : \"bmcbind\" , \"PASSWORD\" : \"adpass\" , "
+                        "\"USERDOMAIN\" : \"corvane.test\" , \"TIMEOUT\" : 120 , \"DOMAINCONTROLLER\" : "
+                        "[ { \"ADDR\" : \"192.168.1.30\" } , { \"ADDR\" : \"\" } , { \"ADDR\" : \"\" } ] } , "
+                        "\"GROUP\" : ["));
     Json root = writtenJson();
     ASSERT_TRUE(root);
     EXPECT_EQ(json_object_array_length(at(config(root.get()), {"LDAP", "GROUP"})), 5u);
@@ -228,7 +236,8 @@ TEST_F(UserAccountFixture, ShortListsFailTheReadAndLongOnesAreCut)
     const Case cases[] = {
         {{"USERINFO"}, "Number of user(11) is less than 12."},
         {{"LDAP", "GROUP"}, "Number of group(4) is less than 5."},
-        {{"ACTIVEDIRECTORY", "PROPERTY", "DOMAINCONTROLLER"}, "Number of Domain Controller(2) is less than 3."},
+        {{"ACTIVEDIRECTORY", "PROPERTY", "DOMAINCONTROLLER"},
+         "Number of Domain Controller(2) is less than 3."},
         {{"ACTIVEDIRECTORY", "GROUP"}, "Number of group(4) is less than 5."},
     };
     for (const Case& c : cases) {
@@ -255,15 +264,17 @@ TEST_F(UserAccountFixture, ShortListsFailTheReadAndLongOnesAreCut)
 
     // A list that is no list at all.
     setUsers(original);
-    editUsers([](json_object* root) { json_object_object_add(config(root), "USERINFO", json_object_new_int(12)); });
+    editUsers(
+        [](json_object* root) { json_object_object_add(config(root), "USERINFO", json_object_new_int(12)); });
     EXPECT_EQ(get_bmcUserAccount(), -1);
     EXPECT_THAT(log(), HasSubstr("USERINFO is not an array in JSON file."));
 
     // A thirteenth user is left out, with a line; twelve are written back.
     setUsers(original);
     editUsers([](json_object* root) {
-        json_object* extra = json_tokener_parse(R"({"USERID":14,"VALID":true,"USERNAME":"extra","PASSWORD":"x",)"
-                                                R"("PRIVILEGE":"USER","USERKEY":false})");
+        json_object* extra =
+            json_tokener_parse(R"({"USERID":14,"VALID":true,"USERNAME":"extra","PASSWORD":"x",)"
+                               R"("PRIVILEGE":"USER","USERKEY":false})");
         json_object_array_add(at(config(root), {"USERINFO"}), extra);
     });
     ASSERT_EQ(get_bmcUserAccount(), 0);
@@ -330,7 +341,8 @@ TEST_F(UserAccountFixture, BrokenDocumentBusyBmcAndNoReadLeaveNothingToWrite)
     UsrLdapRecord ldap{};
     EXPECT_EQ(set_bmcUsrLdap(&ldap), -1);
     EXPECT_EQ(writesOf(), 0u);
-    EXPECT_THAT(log(), HasSubstr("The user_account(1) section has not been read from the BMC: nothing is written."));
+    EXPECT_THAT(log(),
+                HasSubstr("The user_account(1) section has not been read from the BMC: nothing is written."));
     EXPECT_THAT(log(), HasSubstr("set_bmcUserAccount(LDAP error"));
     EXPECT_EQ(bmc_->document(SECTION_USERACCOUNTCONFIG), original);
 
@@ -373,7 +385,8 @@ TEST_F(UserAccountFixture, PrivilegesMapBothWaysAndUnknownTextsStayAsHeld)
     editUsers([](json_object* root) {
         const char* texts[] = {"user", "OPERATOR", "USER", "ADMINISTRATOR"};
         for (size_t i = 0; i < 4; ++i) {
-            json_object_object_add(element(root, {"USERINFO"}, i), "PRIVILEGE", json_object_new_string(texts[i]));
+            json_object_object_add(element(root, {"USERINFO"}, i), "PRIVILEGE",
+                                   json_object_new_string(texts[i]));
         }
     });
     UserRecords r;
@@ -504,7 +517,8 @@ TEST_F(UserAccountFixture, TextsThePagesCannotShowWholeGoBackAsHeld)
     const std::string searchBase = "ou=" + std::string(70, 's');
     const std::string groupBase = "ou=" + std::string(60, 'g');  // 63 characters: the record shows 62
     editUsers([&](json_object* root) {
-        json_object_object_add(element(root, {"USERINFO"}, 0), "PASSWORD", json_object_new_string(longPassword.c_str()));
+        json_object_object_add(element(root, {"USERINFO"}, 0), "PASSWORD",
+                               json_object_new_string(longPassword.c_str()));
         json_object_object_add(at(config(root), {"LDAP", "PROPERTY"}), "SEARCHBASE",
                                json_object_new_string(searchBase.c_str()));
         json_object_object_add(element(root, {"LDAP", "GROUP"}, 0), "SEARCHBASE",
@@ -607,8 +621,8 @@ TEST_P(UserSecrets, NoPasswordReachesTheLogInAFullRoundTrip)
     EXPECT_STREQ(back.users[0].password, "Xylophone-Secret");
 
     const std::string text = log();
-    std::vector<std::string> secrets = {"admin123", "oper123", "bindpass", "Xylophone-Secret", kUserPassword,
-                                        kBindPassword};
+    std::vector<std::string> secrets = {"admin123",         "oper123",     "bindpass",
+                                        "Xylophone-Secret", kUserPassword, kBindPassword};
     if (newer) {
         secrets.push_back("adpass");
         secrets.push_back(kAdPassword);
@@ -630,5 +644,5 @@ TEST_P(UserSecrets, NoPasswordReachesTheLogInAFullRoundTrip)
 
 INSTANTIATE_TEST_SUITE_P(Layouts, UserSecrets, ::testing::Values("standard", "dyad"));
 
-} // namespace
-} // namespace usertest
+}  // namespace
+}  // namespace usertest

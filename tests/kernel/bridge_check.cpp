@@ -86,7 +86,7 @@ int bridgedGetDeviceId(uint8_t address, uint8_t channel, double& seconds)
     return result;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -108,8 +108,9 @@ int main(int argc, char** argv)
         else
             ok = false;
         if (!ok) {
-            std::fprintf(stderr,
-                         "usage: corvane-bridge-check [--target ADDR] [--channel N] [--absent ADDR] [--log FILE]\n");
+            std::fprintf(
+                stderr,
+                "usage: corvane-bridge-check [--target ADDR] [--channel N] [--absent ADDR] [--log FILE]\n");
             return 2;
         }
     }
@@ -141,7 +142,8 @@ int main(int argc, char** argv)
         // answers 0xC3 once its own retries are spent); never as an answer.
         // Each of the core's ten attempts is bounded by the endpoint's wait,
         // so the whole request is too.
-        std::snprintf(name, sizeof name, "bridged Get Device ID to IPMB 0x%02X (no controller there)", absent);
+        std::snprintf(name, sizeof name, "bridged Get Device ID to IPMB 0x%02X (no controller there)",
+                      absent);
         const int refused = bridgedGetDeviceId(absent, channel, seconds);
         std::printf("  result %d after %.3f s; Get Message data: %s\n", refused, seconds,
                     refused == 0 ? lastAnswer().c_str() : "(not taken)");

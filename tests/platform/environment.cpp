@@ -24,4 +24,4 @@ private:
 [[maybe_unused]] ::testing::Environment* const privateFolders =
     ::testing::AddGlobalTestEnvironment(new PrivateFolders);
 
-} // namespace
+}  // namespace

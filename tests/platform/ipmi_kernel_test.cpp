@@ -26,7 +26,7 @@ struct Fixture {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(KernelIpmiEndpoint, SendsToTheSystemInterfaceAndRebuildsTheResponse)
 {
@@ -61,7 +61,8 @@ TEST(KernelIpmiEndpoint, SendsToTheSystemInterfaceAndRebuildsTheResponse)
     // A second request carries a new message id; a short buffer gets a cut copy.
     f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0xC1}});
     std::array<uint8_t, 2> tiny{};
-    ASSERT_TRUE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x22}, tiny, received));
+    ASSERT_TRUE(
+        connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x22}, tiny, received));
     EXPECT_EQ(received, 2u);
     EXPECT_NE(f.device->sent[1].msgid, f.device->sent[0].msgid);
     EXPECT_TRUE(f.device->sent[1].data.empty());
@@ -76,15 +77,17 @@ TEST(KernelIpmiEndpoint, SendsToTheSystemInterfaceAndRebuildsTheResponse)
 TEST(KernelIpmiEndpoint, MessagesOtherThanTheAnswerAreSkipped)
 {
     Fixture f;
-    f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, -1, {0x00, 0x99}});      // late answer of an older request
-    f.device->incoming.push_back({IPMI_ASYNC_EVENT_RECV_TYPE, 0, {0x01}});         // an event
-    f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0x00, 0x42}});      // ours
+    f.device->incoming.push_back(
+        {IPMI_RESPONSE_RECV_TYPE, -1, {0x00, 0x99}});                       // late answer of an older request
+    f.device->incoming.push_back({IPMI_ASYNC_EVENT_RECV_TYPE, 0, {0x01}});  // an event
+    f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0x00, 0x42}});  // ours
     auto endpoint = f.endpoint();
     auto connection = endpoint.open();
     ASSERT_TRUE(connection);
     std::array<uint8_t, 16> response{};
     size_t received = 0;
-    ASSERT_TRUE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response, received));
+    ASSERT_TRUE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response,
+                                     received));
     EXPECT_EQ(std::vector<uint8_t>(response.begin(), response.begin() + received),
               (std::vector<uint8_t>{0x18, 0x01, 0x00, 0x42}));
 }
@@ -94,13 +97,15 @@ TEST(KernelIpmiEndpoint, NoAnswerOrOnlyAWrongIdIsABoundedFailure)
     for (bool wrongIdFirst : {false, true}) {
         SCOPED_TRACE(wrongIdFirst ? "wrong message id" : "silence");
         Fixture f;
-        if (wrongIdFirst) f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 5, {0x00}});
+        if (wrongIdFirst)
+            f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 5, {0x00}});
         auto endpoint = f.endpoint();
         auto connection = endpoint.open();
         ASSERT_TRUE(connection);
         std::array<uint8_t, 16> response{};
         size_t received = 99;
-        EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response, received));
+        EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01},
+                                          response, received));
         EXPECT_EQ(received, 0u);
         EXPECT_NE(host::ipmiLastError().find("no response"), std::string::npos) << host::ipmiLastError();
         EXPECT_NE(host::ipmiLastError().find("/dev/fake0"), std::string::npos);
@@ -143,11 +148,13 @@ TEST(KernelIpmiEndpoint, ModuleDevicesFromTheRegistry)
     std::array<uint8_t, 16> response{};
     size_t received = 0;
     f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0x00}});
-    ASSERT_TRUE(connection->transact(host::kIpmiRequestModule0, std::vector<uint8_t>{0x18, 0x01}, response, received));
+    ASSERT_TRUE(connection->transact(host::kIpmiRequestModule0, std::vector<uint8_t>{0x18, 0x01}, response,
+                                     received));
     EXPECT_EQ(f.device->sent.back().fd, 30);
     // Module 1's device is missing: its requests fail, clearly, without a send.
     const size_t sends = f.device->sent.size();
-    EXPECT_FALSE(connection->transact(host::kIpmiRequestModule1, std::vector<uint8_t>{0x18, 0x01}, response, received));
+    EXPECT_FALSE(connection->transact(host::kIpmiRequestModule1, std::vector<uint8_t>{0x18, 0x01}, response,
+                                      received));
     EXPECT_EQ(f.device->sent.size(), sends);
     EXPECT_NE(host::ipmiLastError().find("/dev/ipmi-b"), std::string::npos) << host::ipmiLastError();
 }
@@ -165,9 +172,10 @@ TEST(KernelIpmiEndpoint, MissingDeviceAndBadRequestsFail)
     ASSERT_TRUE(connection);
     std::array<uint8_t, 16> response{};
     size_t received = 0;
-    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18}, response, received));
-    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>(2 + IPMI_MAX_MSG_LENGTH + 1, 0),
-                                      response, received));
+    EXPECT_FALSE(
+        connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18}, response, received));
+    EXPECT_FALSE(connection->transact(
+        host::kIpmiRequestDefault, std::vector<uint8_t>(2 + IPMI_MAX_MSG_LENGTH + 1, 0), response, received));
     EXPECT_TRUE(f.device->sent.empty());
 }
 
@@ -197,8 +205,9 @@ TEST(KernelIpmiEndpoint, DeviceKeptOpenSharedByItsCodesAndReopenedAfterAFailedRe
         auto connection = endpoint.open();
         EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, getDeviceId, response, received));
         EXPECT_EQ(f.device->closed, std::vector<int>{10});
-        f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, -1, {0x00, 0x51}});  // the failed request's answer
-        f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0x00, 0x52}});   // this request's answer
+        f.device->incoming.push_back(
+            {IPMI_RESPONSE_RECV_TYPE, -1, {0x00, 0x51}});  // the failed request's answer
+        f.device->incoming.push_back({IPMI_RESPONSE_RECV_TYPE, 0, {0x00, 0x52}});  // this request's answer
         ASSERT_TRUE(connection->transact(host::kIpmiRequestModule0, getDeviceId, response, received));
         EXPECT_EQ(f.device->opened, (std::vector<std::string>{"/dev/fake0", "/dev/mod1", "/dev/fake0"}));
         const long failedId = f.device->sent[f.device->sent.size() - 2].msgid;
@@ -221,11 +230,13 @@ TEST(KernelIpmiEndpoint, AKernelRefusalIsAFailureThatKeepsTheDevice)
     f.device->sendErrno = EINVAL;
     std::array<uint8_t, 16> response{};
     size_t received = 0;
-    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x35}, response, received));
+    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x35}, response,
+                                      received));
     EXPECT_NE(host::ipmiLastError().find("refused"), std::string::npos) << host::ipmiLastError();
     EXPECT_TRUE(f.device->closed.empty());
     // Any other error of the send closes the device for the next attempt.
     f.device->sendErrno = ENODEV;
-    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response, received));
+    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response,
+                                      received));
     EXPECT_EQ(f.device->closed, std::vector<int>{10});
 }

@@ -30,12 +30,12 @@ struct RecordingBmc {
     std::vector<Recorded> requests;
     uint8_t completionCode = 0x00;
     bool answers = true;
-    host::InProcessEndpoint endpoint{[this](uint32_t code, std::span<const uint8_t> request,
-                                            std::vector<uint8_t>& response) {
-        requests.push_back({code, {request.begin(), request.end()}});
-        response = {request[0], request[1], completionCode};
-        return answers;
-    }};
+    host::InProcessEndpoint endpoint{
+        [this](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+            requests.push_back({code, {request.begin(), request.end()}});
+            response = {request[0], request[1], completionCode};
+            return answers;
+        }};
 };
 
 void setRegistryValue(const std::string& path, const char* name, const std::string& value)
@@ -45,7 +45,7 @@ void setRegistryValue(const std::string& path, const char* name, const std::stri
     ASSERT_EQ(store.writeString(host::kCorvaneKey, name, value), host::RegStatus::Ok);
 }
 
-} // namespace
+}  // namespace
 
 TEST(IpmiEndpointSelection, EnvironmentThenRegistryThenKernelDevice)
 {
@@ -102,23 +102,25 @@ TEST(InProcessEndpoint, PassesCodeAndBytesAndFailsWhenUnavailableOrSilent)
 {
     bool answer = true;
     std::vector<Recorded> seen;
-    host::InProcessEndpoint endpoint([&](uint32_t code, std::span<const uint8_t> request,
-                                         std::vector<uint8_t>& response) {
-        seen.push_back({code, {request.begin(), request.end()}});
-        response = {0x18, 0x01, 0x00, 0x20};
-        return answer;
-    });
+    host::InProcessEndpoint endpoint(
+        [&](uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+            seen.push_back({code, {request.begin(), request.end()}});
+            response = {0x18, 0x01, 0x00, 0x20};
+            return answer;
+        });
     auto connection = endpoint.open();
     ASSERT_TRUE(connection);
     std::array<uint8_t, 3> response{};
     size_t received = 0;
-    ASSERT_TRUE(connection->transact(host::kIpmiRequestModule0, std::vector<uint8_t>{0x18, 0x01}, response, received));
+    ASSERT_TRUE(connection->transact(host::kIpmiRequestModule0, std::vector<uint8_t>{0x18, 0x01}, response,
+                                     received));
     EXPECT_EQ(received, 3u);  // cut to the buffer
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_EQ(seen[0].code, host::kIpmiRequestModule0);
 
     answer = false;
-    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response, received));
+    EXPECT_FALSE(connection->transact(host::kIpmiRequestDefault, std::vector<uint8_t>{0x18, 0x01}, response,
+                                      received));
     EXPECT_EQ(received, 0u);
 
     endpoint.setAvailable(false);
@@ -155,7 +157,8 @@ TEST(WatchdogDevice, SendsSetAndResetAndReportsWhatEachCallDid)
     }
     ASSERT_EQ(bmc.requests.size(), 2u);
     EXPECT_EQ(bmc.requests[0].code, host::kIpmiRequestDefault);
-    EXPECT_EQ(bmc.requests[0].request, (std::vector<uint8_t>{0x18, 0x24, 0x04, 0x01, 0x00, 0x3E, 0x2C, 0x01}));
+    EXPECT_EQ(bmc.requests[0].request,
+              (std::vector<uint8_t>{0x18, 0x24, 0x04, 0x01, 0x00, 0x3E, 0x2C, 0x01}));
     EXPECT_EQ(bmc.requests[1].request, (std::vector<uint8_t>{0x18, 0x22}));
 
     bmc.completionCode = 0xC1;

@@ -37,7 +37,8 @@ public:
         if (::bind(listenFd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
             ::listen(listenFd_, 4) != 0)
             ADD_FAILURE() << "cannot listen on " << path_;
-        if (::pipe(stopPipe_) != 0) ADD_FAILURE() << "pipe";
+        if (::pipe(stopPipe_) != 0)
+            ADD_FAILURE() << "pipe";
         thread_ = std::thread([this] { serve(); });
     }
     ~TestServer()
@@ -65,29 +66,35 @@ private:
     bool readExact(int fd, uint8_t* data, size_t size)
     {
         for (size_t done = 0; done < size;) {
-            if (!waitReadable(fd)) return false;
+            if (!waitReadable(fd))
+                return false;
             ssize_t n = ::read(fd, data + done, size - done);
-            if (n <= 0) return false;
+            if (n <= 0)
+                return false;
             done += static_cast<size_t>(n);
         }
         return true;
     }
     static void putU32(std::vector<uint8_t>& out, uint32_t v)
     {
-        for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     }
     void serve()
     {
         size_t step = 0;
         while (waitReadable(listenFd_)) {
             int fd = ::accept(listenFd_, nullptr, nullptr);
-            if (fd < 0) continue;
+            if (fd < 0)
+                continue;
             for (;;) {
                 uint8_t header[8];
-                if (!readExact(fd, header, 4)) break;
+                if (!readExact(fd, header, 4))
+                    break;
                 uint32_t length = header[0] | header[1] << 8 | header[2] << 16 | header[3] << 24;
                 std::vector<uint8_t> body(length);
-                if (length < 4 || !readExact(fd, body.data(), length)) break;
+                if (length < 4 || !readExact(fd, body.data(), length))
+                    break;
                 Received r;
                 r.code = body[0] | body[1] << 8 | body[2] << 16 | static_cast<uint32_t>(body[3]) << 24;
                 r.request.assign(body.begin() + 4, body.end());
@@ -107,7 +114,8 @@ private:
                 } else if (reply == Reply::BadLength) {
                     putU32(out, static_cast<uint32_t>(host::kSocketMaxFrame + 1));
                 }
-                if (!out.empty() && ::write(fd, out.data(), out.size()) < 0) break;
+                if (!out.empty() && ::write(fd, out.data(), out.size()) < 0)
+                    break;
             }
             ::close(fd);
         }
@@ -126,7 +134,7 @@ private:
 const std::vector<uint8_t> kGetDeviceId{0x18, 0x01};
 const std::vector<uint8_t> kAnswer{0x18, 0x01, 0x00, 0x20, 0x81, 0x01, 0x02};
 
-} // namespace
+}  // namespace
 
 TEST(UnixSocketEndpoint, CarriesCodeAndRequestAndReturnsTheAnswer)
 {
@@ -139,8 +147,8 @@ TEST(UnixSocketEndpoint, CarriesCodeAndRequestAndReturnsTheAnswer)
 
     std::array<uint8_t, 127> response{};
     size_t received = 0;
-    ASSERT_TRUE(connection->transact(host::kIpmiRequestModule1, std::vector<uint8_t>{0x18, 0x01, 0x7F}, response,
-                                     received));
+    ASSERT_TRUE(connection->transact(host::kIpmiRequestModule1, std::vector<uint8_t>{0x18, 0x01, 0x7F},
+                                     response, received));
     EXPECT_EQ(std::vector<uint8_t>(response.begin(), response.begin() + received), kAnswer);
     // A second request on the same connection, into a buffer shorter than the answer.
     std::array<uint8_t, 4> shortBuffer{};

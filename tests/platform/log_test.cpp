@@ -34,7 +34,7 @@ private:
     ScopedEnv env_;
 };
 
-} // namespace
+}  // namespace
 
 TEST(AccessLog, OnlyWhenDebugModeIsExactlyOne)
 {
@@ -42,7 +42,7 @@ TEST(AccessLog, OnlyWhenDebugModeIsExactlyOne)
         std::optional<std::string> debugMode;
         bool on;
     };
-    const Case cases[] = {{std::nullopt, false}, {"0", false}, {"", false},
+    const Case cases[] = {{std::nullopt, false}, {"0", false},  {"", false},
                           {"1 ", false},         {"11", false}, {"1", true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.debugMode.value_or("(absent)"));
@@ -94,7 +94,7 @@ void appendFormatted(const std::string& path, const char* format, ...)
     va_end(args);
 }
 
-} // namespace
+}  // namespace
 
 TEST(AccessLog, FormattedLinesAreCutAt1023Bytes)
 {

@@ -19,7 +19,7 @@ struct LockFolder {
     testsupport::ScopedEnv env{"CORVANE_LOCK_DIR", dir / "locks"};
 };
 
-} // namespace
+}  // namespace
 
 TEST(NamedMutex, LockFolderIsCreatedForEveryUser)
 {
@@ -27,7 +27,7 @@ TEST(NamedMutex, LockFolderIsCreatedForEveryUser)
     EXPECT_EQ(NamedMutex::lockFolder(), folder.dir / "locks");
     auto mutex = NamedMutex::create("ASyncMutexForIpmiCommand");
     ASSERT_TRUE(mutex);
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat((folder.dir / "locks").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 01777u);
 }
@@ -96,7 +96,8 @@ TEST(NamedMutex, HolderInAnotherProcessBlocksUntilItDies)
         auto held = NamedMutex::create("ASyncMutexForIpmiCommand");
         char ok = (held && held->wait() == WaitResult::Acquired) ? '1' : '0';
         [[maybe_unused]] ssize_t n = ::write(ready[1], &ok, 1);
-        for (;;) ::pause();  // hold it until killed
+        for (;;)
+            ::pause();  // hold it until killed
     }
     ::close(ready[1]);
     char ok = 0;

@@ -58,7 +58,8 @@ TEST(RunProcess, AProgramThatDoesNotEndIsStoppedWithItsWholeGroup)
     if (!groupGone) {
         // Do not leave the failed test's processes behind.
         const int group = std::atoi(testsupport::readFile(dir / "group").c_str());
-        if (group > 1) ::kill(-group, SIGKILL);
+        if (group > 1)
+            ::kill(-group, SIGKILL);
     }
     ASSERT_TRUE(groupGone) << "a member of the program's group was still running";
     char byte = 0;
@@ -86,7 +87,8 @@ TEST(IsProcessRunning, MatchesCommandNameOrProgramBaseName)
     testsupport::writeFile(proc / "55/cmdline", std::string("-bash\0", 6));
     // comm is cut at 15 characters; the full name comes from cmdline.
     testsupport::writeFile(proc / "1234/comm", "explorer-with-a\n");
-    testsupport::writeFile(proc / "1234/cmdline", std::string("/usr/bin/explorer-with-a-long-name\0--flag\0", 43));
+    testsupport::writeFile(proc / "1234/cmdline",
+                           std::string("/usr/bin/explorer-with-a-long-name\0--flag\0", 43));
     testsupport::writeFile(proc / "self/comm", "ghost\n");  // not a process directory
 
     EXPECT_TRUE(host::isProcessRunning("bash", proc.path()));

@@ -16,13 +16,22 @@ using host::RegStatus;
 
 TEST(RegistryRobustness, MutatedFilesAnswerAStatusAndMalformedOnesStayUntouched)
 {
-    const std::string base =
-        "; store\n[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"/opt/corvane\"\n"
-        "\"DebugMode\"=\"0\"\n\"Quoted\"=\"a\\\"b\\\\c\\x41\"\n"
-        "[SYSTEM\\X\\Parameters]\n\"WDTEnable\"=dword:00000001\n";
+    const std::string base = "; store\n[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"/opt/corvane\"\n"
+                             "\"DebugMode\"=\"0\"\n\"Quoted\"=\"a\\\"b\\\\c\\x41\"\n"
+                             "[SYSTEM\\X\\Parameters]\n\"WDTEnable\"=dword:00000001\n";
     // Pieces that make a line half right.
-    const std::array<std::string, 12> pieces = {"[", "]", "\"", "=", "\\", "dword:", "\n", "\\x", "ffffffffff",
-                                                "\r", std::string(1, '\0'), std::string(600, 'K')};
+    const std::array<std::string, 12> pieces = {"[",
+                                                "]",
+                                                "\"",
+                                                "=",
+                                                "\\",
+                                                "dword:",
+                                                "\n",
+                                                "\\x",
+                                                "ffffffffff",
+                                                "\r",
+                                                std::string(1, '\0'),
+                                                std::string(600, 'K')};
     testsupport::TempDir dir;
     const std::string path = dir / "registry";
     host::RegistryStore store(path);
@@ -33,9 +42,15 @@ TEST(RegistryRobustness, MutatedFilesAnswerAStatusAndMalformedOnesStayUntouched)
         for (int e = 0; e < edits; ++e) {
             const size_t at = random() % (text.size() + 1);
             switch (random() % 3) {
-            case 0: text.insert(at, pieces[random() % pieces.size()]); break;
-            case 1: text.erase(at, 1 + random() % 6); break;
-            default: text.resize(at); break;  // cut short
+            case 0:
+                text.insert(at, pieces[random() % pieces.size()]);
+                break;
+            case 1:
+                text.erase(at, 1 + random() % 6);
+                break;
+            default:
+                text.resize(at);
+                break;  // cut short
             }
         }
         testsupport::writeFile(path, text);
@@ -55,4 +70,4 @@ TEST(RegistryRobustness, MutatedFilesAnswerAStatusAndMalformedOnesStayUntouched)
     }
 }
 
-} // namespace
+}  // namespace

@@ -7,8 +7,8 @@
 #include "host/registry.h"
 #include "support.h"
 
-using host::RegStatus;
 using host::RegistryStore;
+using host::RegStatus;
 using testsupport::readFile;
 using testsupport::TempDir;
 using testsupport::writeFile;
@@ -24,7 +24,9 @@ std::string sampleStore()
            "\"PathName\"=\"/opt/corvane\"\n"
            "\"DebugMode\"=\"0\"\n"
            "\n"
-           "[" + kRas + "]\n"
+           "[" +
+           kRas +
+           "]\n"
            "\"WDTEnable\"=dword:00000001\n"
            "\"WDTTimeout\"=dword:0000012c\n";
 }
@@ -39,12 +41,12 @@ std::vector<std::string> folderEntries(const std::string& folder)
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     ::stat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
 
-} // namespace
+}  // namespace
 
 TEST(RegistryStore, ReadsTheDocumentedFormatIgnoringCase)
 {
@@ -79,7 +81,7 @@ TEST(RegistryStore, WritesRoundTripAndKeepTheRestOfTheFile)
     EXPECT_EQ(value, 0xFFFFFFFFu);
 
     const std::string text = readFile(dir / "registry");
-    EXPECT_EQ(text.rfind("; written by the installer\n", 0), 0u) << text;  // comment kept in place
+    EXPECT_EQ(text.rfind("; written by the installer\n", 0), 0u) << text;      // comment kept in place
     EXPECT_NE(text.find("\"DebugMode\"=\"1\"\n"), std::string::npos) << text;  // replaced in place
     EXPECT_EQ(text.find("\"DebugMode\"=\"0\""), std::string::npos) << text;
     EXPECT_NE(text.find("\"WDTEnable\"=dword:ffffffff\n"), std::string::npos) << text;
@@ -159,16 +161,16 @@ TEST(RegistryStore, StringMustFitWithItsTerminator)
 TEST(RegistryStore, MalformedFileIsReportedAndNeverRewritten)
 {
     const std::string cases[] = {
-        "\"PathName\"=\"/opt\"\n",                                    // value before any key
-        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"/opt\n",           // unterminated string
-        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=/opt\n",              // unquoted value
-        "[SOFTWARE\\VYR\\CORVANE]\n\"WDT\"=dword:123456789\n",        // nine hex digits
-        "[SOFTWARE\\VYR\\CORVANE]\n\"WDT\"=dword:\n",                 // no digits
-        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"C:\\opt\"\n",       // unknown escape
-        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"/opt\" trailing\n", // text after the value
-        "[]\n",                                                       // empty key
-        "[SOFTWARE\\VYR\\CORVANE\n",                                  // unclosed key
-        "[SOFTWARE\\VYR\\CORVANE]\njust words\n",                     // not a value line
+        "\"PathName\"=\"/opt\"\n",                                     // value before any key
+        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"/opt\n",             // unterminated string
+        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=/opt\n",               // unquoted value
+        "[SOFTWARE\\VYR\\CORVANE]\n\"WDT\"=dword:123456789\n",         // nine hex digits
+        "[SOFTWARE\\VYR\\CORVANE]\n\"WDT\"=dword:\n",                  // no digits
+        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"C:\\opt\"\n",        // unknown escape
+        "[SOFTWARE\\VYR\\CORVANE]\n\"PathName\"=\"/opt\" trailing\n",  // text after the value
+        "[]\n",                                                        // empty key
+        "[SOFTWARE\\VYR\\CORVANE\n",                                   // unclosed key
+        "[SOFTWARE\\VYR\\CORVANE]\njust words\n",                      // not a value line
     };
     for (const std::string& content : cases) {
         SCOPED_TRACE(content);

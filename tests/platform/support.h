@@ -35,7 +35,8 @@ class ScopedEnv {
 public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name)
     {
-        if (const char* old = std::getenv(name)) old_ = old;
+        if (const char* old = std::getenv(name))
+            old_ = old;
         if (value)
             ::setenv(name, value->c_str(), 1);
         else
@@ -70,4 +71,4 @@ inline std::string readFile(const std::string& path)
     return s.str();
 }
 
-} // namespace testsupport
+}  // namespace testsupport

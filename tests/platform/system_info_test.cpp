@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "host/devices.h"
-#include "host/version.h"
 #include "host/system_info.h"
+#include "host/version.h"
 #include "support.h"
 
 using testsupport::ScopedEnv;
@@ -41,7 +41,8 @@ TEST(LinuxSystemInfo, AStandInDmiFolderIsUsedOnlyWhenNamed)
         EXPECT_EQ(info.osName(), host::LinuxSystemInfo("/").osName());
     }
     // Unset or empty: the host's own /sys/class/dmi/id.
-    for (const std::optional<std::string>& value : {std::optional<std::string>(), std::optional<std::string>("")}) {
+    for (const std::optional<std::string>& value :
+         {std::optional<std::string>(), std::optional<std::string>("")}) {
         ScopedEnv unset(host::kDmiFolderVariable, value);
         EXPECT_EQ(host::LinuxSystemInfo::forThisHost().dmiField("bios_version"),
                   host::LinuxSystemInfo("/").dmiField("bios_version"));
@@ -57,9 +58,12 @@ TEST(LinuxSystemInfo, OsNameFromOsRelease)
         std::optional<std::string> name;
     };
     const Case cases[] = {
-        {"etc/os-release", "NAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\n",
+        {"etc/os-release",
+         "NAME=\"Debian GNU/Linux\"\nVERSION=\"12 (bookworm)\"\nPRETTY_NAME=\"Debian GNU/Linux 12 "
+         "(bookworm)\"\n",
          "Debian GNU/Linux 12 (bookworm)"},
-        {"etc/os-release", "# comment\nNAME='Corvane OS'\nVERSION=\"1.0 \\\"beta\\\"\"\n", "Corvane OS 1.0 \"beta\""},
+        {"etc/os-release", "# comment\nNAME='Corvane OS'\nVERSION=\"1.0 \\\"beta\\\"\"\n",
+         "Corvane OS 1.0 \"beta\""},
         {"etc/os-release", "NAME=Minimal\nPRETTY_NAME=\n", "Minimal"},
         {"usr/lib/os-release", "PRETTY_NAME=\"From usr/lib\"\n", "From usr/lib"},
         {"etc/os-release", "ID=nothing\n", std::nullopt},
@@ -89,8 +93,8 @@ TEST(HostFacts, UserLocaleTakesTheFirstNonEmptyVariable)
     };
     for (const Case& c : cases) {
         ScopedEnv all("LC_ALL", c.all), messages("LC_MESSAGES", c.messages), lang("LANG", c.lang);
-        EXPECT_EQ(host::userLcid(), c.lcid) << c.all.value_or("-") << " " << c.messages.value_or("-") << " "
-                                            << c.lang.value_or("-");
+        EXPECT_EQ(host::userLcid(), c.lcid)
+            << c.all.value_or("-") << " " << c.messages.value_or("-") << " " << c.lang.value_or("-");
     }
 }
 
@@ -129,7 +133,7 @@ struct SourceScope {
     ~SourceScope() { host::setSystemInfo(nullptr); }
 };
 
-} // namespace
+}  // namespace
 
 TEST(SmbiosQuery, PutsTheBiosVersionAtItsOffsetTerminated)
 {

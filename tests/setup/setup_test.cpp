@@ -28,17 +28,17 @@ TEST(HexStrToLong, ReadsAsStrtoulInBase16)
         {"0x10", 16U},
         {"0X10", 16U},
         {"zz", 0U},
-        {"FFFFFFFFF", 4294967295U},       // nine digits: beyond 32 bits
+        {"FFFFFFFFF", 4294967295U},  // nine digits: beyond 32 bits
         {"FFFFFFFF", 4294967295U},
         {"100000000", 4294967295U},
-        {"000000000000000ff", 255U},      // leading zeros are no overflow
+        {"000000000000000ff", 255U},  // leading zeros are no overflow
         {"", 0U},
-        {"   \t7a", 0x7AU},               // leading white space
-        {"12zz", 0x12U},                  // stops at the first non-digit
+        {"   \t7a", 0x7AU},  // leading white space
+        {"12zz", 0x12U},     // stops at the first non-digit
         {"0x", 0U},
         {"0xg", 0U},
         {"+a", 10U},
-        {"-1", 0xFFFFFFFFU},              // negated as a 32-bit unsigned value
+        {"-1", 0xFFFFFFFFU},  // negated as a 32-bit unsigned value
         {"-2", 0xFFFFFFFEU},
         {"-100000000", 0xFFFFFFFFU},
         {"--1", 0U},
@@ -211,4 +211,4 @@ TEST_F(CheckWDTDriverTest, FollowsTheEndpointChosenInTheRegistryStore)
     }
 }
 
-} // namespace
+}  // namespace

@@ -13,13 +13,15 @@ namespace {
 
 using namespace simtest;
 
-Bytes block(const std::string& text) {
+Bytes block(const std::string& text)
+{
     Bytes bytes(text.begin(), text.end());
     bytes.resize(16, 0);
     return bytes;
 }
 
-TEST(SimAlertStrings, BlocksAreKeptPerStringWithinTheirBounds) {
+TEST(SimAlertStrings, BlocksAreKeptPerStringWithinTheirBounds)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     Bytes set = {0x10, 0x12, 0x0D, 0x02, 0x01};
@@ -41,11 +43,12 @@ TEST(SimAlertStrings, BlocksAreKeptPerStringWithinTheirBounds) {
     EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0D, 0x04, 0x01, 'x'})), 0xCC);  // no string 4
     EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0D, 0x02, 0x00, 'x'})), 0xCC);  // blocks count from 1
     EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0D, 0x02, 0x05, 'x'})), 0xCC);
-    EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0D, 0x02, 0x01})), 0xC7);       // no byte of the block
+    EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0D, 0x02, 0x01})), 0xC7);  // no byte of the block
     EXPECT_EQ(completion(tx(kDefault, {0x10, 0x13, 0x0D, 0x02, 0x00})), 0xCC);
 }
 
-TEST(SimAlertTests, AlertImmediateMovesFromInProgressToItsOutcome) {
+TEST(SimAlertTests, AlertImmediateMovesFromInProgressToItsOutcome)
+{
     host::ScopedVirtualClock clock;
     auto bmc = sim::Bmc::create({.alertTestPolls = 2});
     auto tx = inProcess(*bmc);
@@ -70,7 +73,8 @@ TEST(SimAlertTests, AlertImmediateMovesFromInProgressToItsOutcome) {
     delay.delayPolls = 3;
     bmc->addFault(delay);
     int polls = 1;
-    while (status(2) == 0xFF && polls < 20) ++polls;
+    while (status(2) == 0xFF && polls < 20)
+        ++polls;
     EXPECT_EQ(polls, 6);
     EXPECT_EQ(status(2), 0x03);
     EXPECT_EQ(completion(tx(kDefault, {0x10, 0x16, 0x02, 0x82, 0x82})), 0x00);  // clear status
@@ -89,7 +93,8 @@ TEST(SimAlertTests, AlertImmediateMovesFromInProgressToItsOutcome) {
     EXPECT_EQ(status(3), 0x03);
 }
 
-TEST(SimAlertTests, TestMailFollowsTheReceiversItIsSentTo) {
+TEST(SimAlertTests, TestMailFollowsTheReceiversItIsSentTo)
+{
     auto bmc = sim::Bmc::create({.alertTestPolls = 0});
     auto tx = inProcess(*bmc);
     EXPECT_EQ(*tx(kDefault, {0xF8, 0x52, 0x41}), (Bytes{0xF8, 0x52, 0x00, 0x00}));

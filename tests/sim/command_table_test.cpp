@@ -13,7 +13,8 @@ using namespace simtest;
 class Table : public ::testing::Test {
 protected:
     // The response bytes of one request through `table`.
-    Bytes run(const Bytes& request) {
+    Bytes run(const Bytes& request)
+    {
         sim::Context ctx{profile, options, module, 0, nullptr, 0};
         return sim::dispatch(table, ctx, kDefault, request);
     }
@@ -25,14 +26,15 @@ protected:
     std::vector<Bytes> handled;  // the data each handler call saw
 };
 
-TEST_F(Table, RequestsOutsideTheRegisteredLengthNeverReachTheHandler) {
+TEST_F(Table, RequestsOutsideTheRegisteredLengthNeverReachTheHandler)
+{
     auto record = [this](sim::Context&, const sim::Request& request) {
         handled.emplace_back(request.data.begin(), request.data.end());
         return sim::Reply::ok({0x42});
     };
     table.add(0x06, 0x01, sim::exactly(0), record);
     table.add(0x06, 0x24, sim::exactly(2), record);
-    table.add(0x3E, 0x34, sim::atLeast(1), record);                    // any other phase
+    table.add(0x3E, 0x34, sim::atLeast(1), record);                   // any other phase
     table.addSelector(0x3E, 0x34, 0x01, sim::between(2, 4), record);  // phase 1
     struct Case {
         Bytes request;
@@ -63,7 +65,8 @@ TEST_F(Table, RequestsOutsideTheRegisteredLengthNeverReachTheHandler) {
     }
 }
 
-TEST_F(Table, LittleEndianReadersNeverReadPastTheRequest) {
+TEST_F(Table, LittleEndianReadersNeverReadPastTheRequest)
+{
     // A handler whose fields depend on the data: a 16-bit count at 0, then a
     // 32-bit value after `count` bytes.
     table.add(0x0A, 0x10, sim::between(2, 16), [](sim::Context&, const sim::Request& request) {
@@ -72,13 +75,15 @@ TEST_F(Table, LittleEndianReadersNeverReadPastTheRequest) {
         return sim::Reply::ok({static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 24)});
     });
     EXPECT_EQ(run({0x28, 0x10, 0x00, 0x00, 0x11, 0x22, 0x33, 0x44}), (Bytes{0x28, 0x10, 0x00, 0x11, 0x44}));
-    EXPECT_EQ(run({0x28, 0x10, 0x01, 0x00, 0xFF, 0x11, 0x22, 0x33, 0x44}), (Bytes{0x28, 0x10, 0x00, 0x11, 0x44}));
+    EXPECT_EQ(run({0x28, 0x10, 0x01, 0x00, 0xFF, 0x11, 0x22, 0x33, 0x44}),
+              (Bytes{0x28, 0x10, 0x00, 0x11, 0x44}));
     EXPECT_EQ(run({0x28, 0x10, 0x00, 0x00, 0x11, 0x22, 0x33}), (Bytes{0x28, 0x10, 0xC7}));
     EXPECT_EQ(run({0x28, 0x10, 0xFF, 0xFF, 0x11, 0x22, 0x33, 0x44}), (Bytes{0x28, 0x10, 0xC7}));
     EXPECT_EQ(run({0x28, 0x10, 0x10, 0x00}), (Bytes{0x28, 0x10, 0xC7}));
 }
 
-TEST(ExchangeHold, AReservationCancelsTheOneBefore) {
+TEST(ExchangeHold, AReservationCancelsTheOneBefore)
+{
     sim::ExchangeHold reservation(sim::ExchangeHold::Kind::Reservation);
     EXPECT_EQ(reservation.holder(0), 0);
     EXPECT_FALSE(reservation.holds(0, 0));
@@ -93,10 +98,12 @@ TEST(ExchangeHold, AReservationCancelsTheOneBefore) {
     reservation.cancel();
     EXPECT_FALSE(reservation.holds(second, 0));
     // IDs wrap around without ever being 0.
-    for (int i = 0; i < 70000; ++i) EXPECT_NE(*reservation.take(0), 0);
+    for (int i = 0; i < 70000; ++i)
+        EXPECT_NE(*reservation.take(0), 0);
 }
 
-TEST(ExchangeHold, ALockHasOneHolderUntilReleasedOrLeftForItsTimeOut) {
+TEST(ExchangeHold, ALockHasOneHolderUntilReleasedOrLeftForItsTimeOut)
+{
     sim::ExchangeHold lock(sim::ExchangeHold::Kind::Lock, 60000);
     const uint16_t holder = *lock.take(1000);
     EXPECT_EQ(lock.take(2000), std::nullopt);

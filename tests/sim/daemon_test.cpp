@@ -28,7 +28,8 @@ namespace {
 using namespace simtest;
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
+std::string readFile(const fs::path& path)
+{
     std::ifstream in(path);
     std::stringstream text;
     text << in.rdbuf();
@@ -37,11 +38,13 @@ std::string readFile(const fs::path& path) {
 
 // A temporary folder, removed at the end.
 struct TempDir {
-    TempDir() {
+    TempDir()
+    {
         char pattern[] = "/tmp/bmcsim-test-XXXXXX";
         path = ::mkdtemp(pattern);
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ec;
         fs::remove_all(path, ec);
     }
@@ -53,24 +56,28 @@ struct TempDir {
 class Daemon {
 public:
     Daemon(const fs::path& dir, std::vector<std::string> args, int descriptorLimit = 0)
-        : out_(dir / "out.txt"), err_(dir / "err.txt") {
+        : out_(dir / "out.txt"), err_(dir / "err.txt")
+    {
         std::vector<std::string> argv{BMCSIM_PATH};
         if (descriptorLimit > 0)
-            argv = {"/bin/sh", "-c", "ulimit -n " + std::to_string(descriptorLimit) + " && exec \"$0\" \"$@\"",
-                    BMCSIM_PATH};
+            argv = {"/bin/sh", "-c",
+                    "ulimit -n " + std::to_string(descriptorLimit) + " && exec \"$0\" \"$@\"", BMCSIM_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
-        for (auto& a : argv) raw.push_back(a.data());
+        for (auto& a : argv)
+            raw.push_back(a.data());
         raw.push_back(nullptr);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, out_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         posix_spawn_file_actions_addopen(&actions, 2, err_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, raw.data(), environ) != 0) pid_ = -1;
+        if (posix_spawn(&pid_, argv[0].c_str(), &actions, nullptr, raw.data(), environ) != 0)
+            pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
     }
 
-    ~Daemon() {
+    ~Daemon()
+    {
         if (pid_ > 0) {
             ::kill(pid_, SIGKILL);
             ::waitpid(pid_, nullptr, 0);
@@ -78,24 +85,31 @@ public:
     }
 
     // Waits for the readiness line (the daemon prints it once it listens).
-    bool waitReady() {
+    bool waitReady()
+    {
         for (int i = 0; i < 500; ++i) {
-            if (readFile(out_).find("listening on") != std::string::npos) return true;
-            if (exited()) return false;
+            if (readFile(out_).find("listening on") != std::string::npos)
+                return true;
+            if (exited())
+                return false;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         return false;
     }
 
     // Waits for the daemon to end on its own; its exit status, -1 if it did not.
-    int waitExit() {
-        for (int i = 0; i < 500 && !exited(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    int waitExit()
+    {
+        for (int i = 0; i < 500 && !exited(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
         return exited() ? status_ : -1;
     }
 
     // SIGTERM and the exit status.
-    int stop() {
-        if (pid_ > 0 && !exited()) ::kill(pid_, SIGTERM);
+    int stop()
+    {
+        if (pid_ > 0 && !exited())
+            ::kill(pid_, SIGTERM);
         return waitExit();
     }
 
@@ -103,8 +117,10 @@ public:
     std::string err() const { return readFile(err_); }
 
 private:
-    bool exited() {
-        if (pid_ <= 0) return true;
+    bool exited()
+    {
+        if (pid_ <= 0)
+            return true;
         int status = 0;
         if (::waitpid(pid_, &status, WNOHANG) == pid_) {
             status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -119,7 +135,8 @@ private:
     int status_ = -1;
 };
 
-TEST(Daemon, ServesEveryProfileThroughTheSocketEndpoint) {
+TEST(Daemon, ServesEveryProfileThroughTheSocketEndpoint)
+{
     for (const std::string& profile : sim::profileNames()) {
         SCOPED_TRACE(profile);
         TempDir dir;
@@ -140,12 +157,14 @@ TEST(Daemon, ServesEveryProfileThroughTheSocketEndpoint) {
     }
 }
 
-TEST(Daemon, ConfigurationIsKeptInTheStateFolderAcrossRestarts) {
+TEST(Daemon, ConfigurationIsKeptInTheStateFolderAcrossRestarts)
+{
     TempDir dir;
     const std::string socket = (dir.path / "bmc.sock").string();
     const std::string state = (dir.path / "state").string();
     const std::string edited = "{ \"BASICCONFIG\" : { \"POWEROPTION\" : { \"DELAYTIME\" : 123 } } }";
-    const std::string lan1 = "{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"BASIC\" : { \"HOSTNAME\" : \"m1\" } } } }";
+    const std::string lan1 =
+        "{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"BASIC\" : { \"HOSTNAME\" : \"m1\" } } } }";
     {
         Daemon daemon(dir.path, {"--profile", "dyad", "--socket", socket, "--state", state});
         ASSERT_TRUE(daemon.waitReady()) << daemon.err();
@@ -176,7 +195,8 @@ TEST(Daemon, ConfigurationIsKeptInTheStateFolderAcrossRestarts) {
     EXPECT_NE(other.err().find("holds the state of profile \"dyad\""), std::string::npos) << other.err();
 }
 
-TEST(Daemon, AStateFileThatIsNotJsonIsReportedAndNotOverwritten) {
+TEST(Daemon, AStateFileThatIsNotJsonIsReportedAndNotOverwritten)
+{
     TempDir dir;
     const std::string socket = (dir.path / "bmc.sock").string();
     const fs::path state = dir.path / "state";
@@ -198,7 +218,8 @@ TEST(Daemon, AStateFileThatIsNotJsonIsReportedAndNotOverwritten) {
     EXPECT_EQ(readFile(state / "module0" / "section-0.json"), damaged);
 }
 
-TEST(Daemon, BadArgumentsAreRefusedWithAMessage) {
+TEST(Daemon, BadArgumentsAreRefusedWithAMessage)
+{
     TempDir dir;
     const std::string socket = (dir.path / "bmc.sock").string();
     const std::string file = (dir.path / "plain-file").string();
@@ -238,7 +259,8 @@ TEST(Daemon, BadArgumentsAreRefusedWithAMessage) {
     EXPECT_NE(help.out().find("--fault NETFN:CMD:CC:TIMES"), std::string::npos);
 }
 
-TEST(Daemon, ASocketInUseIsRefusedAndAStaleOneReplaced) {
+TEST(Daemon, ASocketInUseIsRefusedAndAStaleOneReplaced)
+{
     TempDir dir;
     const std::string socket = (dir.path / "bmc.sock").string();
     {
@@ -249,7 +271,8 @@ TEST(Daemon, ASocketInUseIsRefusedAndAStaleOneReplaced) {
         EXPECT_EQ(second.waitExit(), 1);
         EXPECT_NE(second.err().find("in use"), std::string::npos) << second.err();
         host::UnixSocketEndpoint endpoint(socket, 2000);
-        EXPECT_EQ(completion(overEndpoint(endpoint)(kDefault, {0x18, 0x01})), 0x00);  // the first still serves
+        EXPECT_EQ(completion(overEndpoint(endpoint)(kDefault, {0x18, 0x01})),
+                  0x00);  // the first still serves
         EXPECT_EQ(first.stop(), 0);
     }
     // A socket file that nobody listens on (a daemon that was killed).
@@ -275,7 +298,8 @@ TEST(Daemon, ASocketInUseIsRefusedAndAStaleOneReplaced) {
 
 // Raw frames on one connection.
 struct RawClient {
-    explicit RawClient(const std::string& path) {
+    explicit RawClient(const std::string& path)
+    {
         fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -286,10 +310,12 @@ struct RawClient {
     }
     ~RawClient() { ::close(fd); }
 
-    void sendFrame(uint32_t code, const Bytes& request) {
+    void sendFrame(uint32_t code, const Bytes& request)
+    {
         Bytes frame;
         auto put = [&](uint32_t v) {
-            for (int i = 0; i < 4; ++i) frame.push_back(static_cast<uint8_t>(v >> (8 * i)));
+            for (int i = 0; i < 4; ++i)
+                frame.push_back(static_cast<uint8_t>(v >> (8 * i)));
         };
         put(static_cast<uint32_t>(4 + request.size()));
         put(code);
@@ -297,19 +323,23 @@ struct RawClient {
         ASSERT_EQ(::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL), static_cast<ssize_t>(frame.size()));
     }
     // Status byte and response bytes; nullopt when the connection ended.
-    std::optional<Bytes> receive() {
+    std::optional<Bytes> receive()
+    {
         uint8_t head[4];
-        if (::recv(fd, head, 4, MSG_WAITALL) != 4) return std::nullopt;
+        if (::recv(fd, head, 4, MSG_WAITALL) != 4)
+            return std::nullopt;
         uint32_t length = head[0] | (head[1] << 8) | (head[2] << 16) | (static_cast<uint32_t>(head[3]) << 24);
         Bytes body(length);
-        if (::recv(fd, body.data(), length, MSG_WAITALL) != static_cast<ssize_t>(length)) return std::nullopt;
+        if (::recv(fd, body.data(), length, MSG_WAITALL) != static_cast<ssize_t>(length))
+            return std::nullopt;
         return body;
     }
     int fd;
     bool connected;
 };
 
-TEST(Daemon, ServesSeveralClientsAtOnceWithFaultsAndATraceOfEveryExchange) {
+TEST(Daemon, ServesSeveralClientsAtOnceWithFaultsAndATraceOfEveryExchange)
+{
     TempDir dir;
     const std::string socket = (dir.path / "bmc.sock").string();
     const std::string trace = (dir.path / "trace.txt").string();
@@ -344,22 +374,29 @@ TEST(Daemon, ServesSeveralClientsAtOnceWithFaultsAndATraceOfEveryExchange) {
     // Every exchange names its connection and the client process.
     const std::string pid = " pid " + std::to_string(::getpid());
     EXPECT_NE(lines.find("conn 1 open" + pid), std::string::npos) << lines;
-    EXPECT_NE(lines.find("#1 conn 1" + pid + " code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("#2 conn 2" + pid + " code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("conn 1" + pid + " code 810C2004 req 18 01 -> rsp 18 01 00 80"), std::string::npos) << lines;
-    EXPECT_NE(lines.find("conn 2" + pid + " code 12345678 req 18 01 -> no answer"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("#1 conn 1" + pid + " code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("#2 conn 2" + pid + " code 810C2004 req 18 01 -> rsp 18 01 C0"), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("conn 1" + pid + " code 810C2004 req 18 01 -> rsp 18 01 00 80"), std::string::npos)
+        << lines;
+    EXPECT_NE(lines.find("conn 2" + pid + " code 12345678 req 18 01 -> no answer"), std::string::npos)
+        << lines;
     EXPECT_NE(lines.find("conn 3 dropped (bad frame)"), std::string::npos) << lines;
     EXPECT_NE(lines.find("conn 1" + pid + " code 810C3C44 req 18 01 -> rsp"), std::string::npos) << lines;
 }
 
 // Counts the lines of `text` that contain `part`.
-size_t linesWith(const std::string& text, const std::string& part) {
+size_t linesWith(const std::string& text, const std::string& part)
+{
     size_t count = 0;
-    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
     return count;
 }
 
-TEST(Daemon, OutOfDescriptorsItPausesAcceptingAndKeepsServingItsClients) {
+TEST(Daemon, OutOfDescriptorsItPausesAcceptingAndKeepsServingItsClients)
+{
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer's runtime needs descriptors of its own, which the
     // lowered limit of this test takes away from the daemon.
@@ -384,7 +421,8 @@ TEST(Daemon, OutOfDescriptorsItPausesAcceptingAndKeepsServingItsClients) {
     const size_t accepted = linesWith(readFile(trace), " open pid ");
     ASSERT_GT(accepted, 1u) << readFile(trace);
     ASSERT_LT(accepted, clients.size());
-    EXPECT_NE(daemon.err().find("cannot accept a client: Too many open files"), std::string::npos) << daemon.err();
+    EXPECT_NE(daemon.err().find("cannot accept a client: Too many open files"), std::string::npos)
+        << daemon.err();
 
     // The connected clients are served meanwhile.
     for (size_t i = 0; i < accepted; ++i) {
@@ -403,8 +441,9 @@ TEST(Daemon, OutOfDescriptorsItPausesAcceptingAndKeepsServingItsClients) {
 
     // While paused the daemon tried again a few times a second, not in a
     // loop at full speed.
-    const auto elapsedMs = std::chrono::duration_cast<std::chrono::milliseconds>(
-                               std::chrono::steady_clock::now() - started).count();
+    const auto elapsedMs =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started)
+            .count();
     const size_t attempts = linesWith(readFile(trace), "accept paused: Too many open files");
     EXPECT_GE(attempts, 1u);
     EXPECT_LE(attempts, 4u + static_cast<size_t>(elapsedMs) / 100) << elapsedMs << " ms";

@@ -9,7 +9,8 @@ using namespace simtest;
 
 class EveryProfile : public ::testing::TestWithParam<std::string> {};
 
-TEST_P(EveryProfile, EverySectionReadsChecksAndWritesBack) {
+TEST_P(EveryProfile, EverySectionReadsChecksAndWritesBack)
+{
     auto bmc = sim::Bmc::create({.profile = GetParam()});
     ASSERT_NE(bmc, nullptr);
     roundTripEverySection(inProcess(*bmc), GetParam());
@@ -17,7 +18,8 @@ TEST_P(EveryProfile, EverySectionReadsChecksAndWritesBack) {
 
 INSTANTIATE_TEST_SUITE_P(Sim, EveryProfile, ::testing::ValuesIn(sim::profileNames()));
 
-TEST(Documents, WritingOnlyThePartsTheSystemWritesKeepsTheReadOnlyValues) {
+TEST(Documents, WritingOnlyThePartsTheSystemWritesKeepsTheReadOnlyValues)
+{
     auto bmc = sim::Bmc::create({.profile = "pesca"});
     auto tx = inProcess(*bmc);
     // The extension writer sends only the NEXT slot; network writes lack the
@@ -33,7 +35,8 @@ TEST(Documents, WritingOnlyThePartsTheSystemWritesKeepsTheReadOnlyValues) {
     EXPECT_NE(extension.at("EXTENDEDCONFIG_DEFAULT"), nullptr);
     checkSection("pesca", 80, readSection(tx, 80).text);
 
-    const std::string network = "{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"BASIC\" : { \"HOSTNAME\" : \"renamed\" } } } }";
+    const std::string network =
+        "{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"BASIC\" : { \"HOSTNAME\" : \"renamed\" } } } }";
     ASSERT_EQ(writeSection(tx, 81, network).finalState, 0);
     const std::string stored = readSection(tx, 81).text;
     checkSection("pesca", 81, stored);
@@ -44,7 +47,8 @@ TEST(Documents, WritingOnlyThePartsTheSystemWritesKeepsTheReadOnlyValues) {
     EXPECT_STRNE(json_object_get_string(lan.at("NETWORKCONFIG/NETWORK/BASIC/HOSTNAME")), "renamed");
 }
 
-TEST(Documents, TextsWithQuotesAndBackslashesSurviveTheBmcsLayout) {
+TEST(Documents, TextsWithQuotesAndBackslashesSurviveTheBmcsLayout)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     const std::string update =

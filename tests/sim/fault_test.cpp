@@ -7,7 +7,8 @@ namespace {
 
 using namespace simtest;
 
-sim::Fault fault(uint8_t netfn, uint8_t command, sim::Fault::Action action, int times = 1) {
+sim::Fault fault(uint8_t netfn, uint8_t command, sim::Fault::Action action, int times = 1)
+{
     sim::Fault f;
     f.netfn = netfn;
     f.command = command;
@@ -16,7 +17,8 @@ sim::Fault fault(uint8_t netfn, uint8_t command, sim::Fault::Action action, int 
     return f;
 }
 
-TEST(Faults, CompletionCodeForTheNextNRequestsThenNormal) {
+TEST(Faults, CompletionCodeForTheNextNRequestsThenNormal)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     sim::Fault busy = fault(0x06, 0x01, sim::Fault::Action::CompletionCode, 2);
@@ -28,18 +30,21 @@ TEST(Faults, CompletionCodeForTheNextNRequestsThenNormal) {
     EXPECT_EQ(tx(kDefault, {0x18, 0x01})->size(), 18u);
 }
 
-TEST(Faults, AlwaysUntilCleared) {
+TEST(Faults, AlwaysUntilCleared)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     sim::Fault error = fault(0x06, 0x01, sim::Fault::Action::CompletionCode, -1);
     error.completionCode = 0xD5;
     bmc->addFault(error);
-    for (int i = 0; i < 20; ++i) EXPECT_EQ(completion(tx(kDefault, {0x18, 0x01})), 0xD5);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(completion(tx(kDefault, {0x18, 0x01})), 0xD5);
     bmc->clearFaults();
     EXPECT_EQ(completion(tx(kDefault, {0x18, 0x01})), 0x00);
 }
 
-TEST(Faults, MatchByPhaseAndByModule) {
+TEST(Faults, MatchByPhaseAndByModule)
+{
     auto bmc = sim::Bmc::create({.profile = "dyad"});
     auto tx = inProcess(*bmc);
     sim::Fault startBusy = fault(0x3E, 0x34, sim::Fault::Action::CompletionCode, 1);
@@ -54,7 +59,8 @@ TEST(Faults, MatchByPhaseAndByModule) {
     EXPECT_EQ(completion(tx(kModule1, {0xF8, 0x34, 0x00, 1})), 0x00);
 }
 
-TEST(Faults, ShortResponseAndNoAnswer) {
+TEST(Faults, ShortResponseAndNoAnswer)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     sim::Fault cut = fault(0x06, 0x01, sim::Fault::Action::ShortResponse);
@@ -75,7 +81,8 @@ TEST(Faults, ShortResponseAndNoAnswer) {
     EXPECT_TRUE(readSection(tx, 0).ok);
 }
 
-TEST(Faults, CompletionPollFailStateKeepsTheStoredDocument) {
+TEST(Faults, CompletionPollFailStateKeepsTheStoredDocument)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     sim::Fault fail = fault(0x3E, 0x34, sim::Fault::Action::FailState);
@@ -96,7 +103,8 @@ TEST(Faults, CompletionPollFailStateKeepsTheStoredDocument) {
     EXPECT_EQ(write.polls, 13);  // 2 configured + 10 delayed + the final answer
 }
 
-TEST(Faults, EveryExchangeIsRecordedWithItsCode) {
+TEST(Faults, EveryExchangeIsRecordedWithItsCode)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     bmc->addFault(fault(0x06, 0x22, sim::Fault::Action::NoAnswer));

@@ -11,7 +11,8 @@ namespace {
 
 using namespace simtest;
 
-TEST(SimMaintenance, RestartAnswersNothingForItsTimeOnTheModuleReset) {
+TEST(SimMaintenance, RestartAnswersNothingForItsTimeOnTheModuleReset)
+{
     host::ScopedVirtualClock clock;
     auto bmc = sim::Bmc::create({.profile = "dyad", .restartMs = 10000});
     auto tx = inProcess(*bmc);
@@ -27,13 +28,15 @@ TEST(SimMaintenance, RestartAnswersNothingForItsTimeOnTheModuleReset) {
     EXPECT_EQ(completion(tx(kModule1, {0x18, 0x01})), 0x00);
 
     // What lived in memory is gone: the reservation and set in progress.
-    EXPECT_EQ(completion(tx(kModule1, {0x28, 0x47, reservation[3], reservation[4], 'C', 'L', 'R', 0xAA})), 0xC5);
+    EXPECT_EQ(completion(tx(kModule1, {0x28, 0x47, reservation[3], reservation[4], 'C', 'L', 'R', 0xAA})),
+              0xC5);
     EXPECT_EQ((*tx(kModule1, {0x10, 0x13, 0x00, 0x00, 0x00}))[4], 0x00);
     // The Pesca reset request belongs to the Pesca profile only.
     EXPECT_EQ(completion(tx(kModule0, {0xD8, 0x37, 0x00, 0x00, 0x07})), 0xC1);
 }
 
-TEST(SimMaintenance, SetInProgressIsHeldByOneClientAtATime) {
+TEST(SimMaintenance, SetInProgressIsHeldByOneClientAtATime)
+{
     host::ScopedVirtualClock clock;
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
@@ -56,7 +59,8 @@ TEST(SimMaintenance, SetInProgressIsHeldByOneClientAtATime) {
     EXPECT_EQ(completion(tx(kDefault, {0x10, 0x12, 0x0E, 0x02})), 0x80);
 }
 
-TEST(SimMaintenance, ClearSelNeedsTheCurrentReservation) {
+TEST(SimMaintenance, ClearSelNeedsTheCurrentReservation)
+{
     auto bmc = sim::Bmc::create({.selErasePolls = 1});
     auto tx = inProcess(*bmc);
     const Bytes first = *tx(kDefault, {0x28, 0x42});
@@ -69,7 +73,8 @@ TEST(SimMaintenance, ClearSelNeedsTheCurrentReservation) {
     EXPECT_EQ((*tx(kDefault, {0x28, 0x40}))[4], 0x00);  // no entries left
 }
 
-TEST(SimMaintenance, NvramRequestsStayWithinTheMemory) {
+TEST(SimMaintenance, NvramRequestsStayWithinTheMemory)
+{
     auto bmc = sim::Bmc::create({});
     auto tx = inProcess(*bmc);
     EXPECT_EQ(completion(tx(kDefault, {0xC0, 0xEB, 0xFE, 0x00, 1, 2, 3})), 0xC9);
@@ -79,4 +84,4 @@ TEST(SimMaintenance, NvramRequestsStayWithinTheMemory) {
     EXPECT_EQ(*tx(kDefault, {0xC0, 0xEC, 0xFE, 0x00, 0x02}), (Bytes{0xC0, 0xEC, 0x00, 0x02, 1, 2}));
 }
 
-} // namespace
+}  // namespace

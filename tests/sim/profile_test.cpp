@@ -7,7 +7,8 @@ namespace {
 
 using namespace simtest;
 
-std::unique_ptr<sim::Bmc> makeBmc(const std::string& profile, const std::string& productId = "") {
+std::unique_ptr<sim::Bmc> makeBmc(const std::string& profile, const std::string& productId = "")
+{
     sim::Options options;
     options.profile = profile;
     options.productId = productId;
@@ -17,14 +18,14 @@ std::unique_ptr<sim::Bmc> makeBmc(const std::string& profile, const std::string&
     return bmc;
 }
 
-TEST(Profiles, GetDeviceIdAnswersWhereTheIdentityCodeReads) {
+TEST(Profiles, GetDeviceIdAnswersWhereTheIdentityCodeReads)
+{
     struct Case {
         const char* profile;
         uint8_t deviceId;
     };
-    for (Case c : {Case{"standard", 0x80}, Case{"standard2", 0x81}, Case{"dyad", 0x43},
-                   Case{"dyad1", 0x41}, Case{"dyad2", 0x42}, Case{"brevon", 0x20},
-                   Case{"pesca", 0x84}}) {
+    for (Case c : {Case{"standard", 0x80}, Case{"standard2", 0x81}, Case{"dyad", 0x43}, Case{"dyad1", 0x41},
+                   Case{"dyad2", 0x42}, Case{"brevon", 0x20}, Case{"pesca", 0x84}}) {
         SCOPED_TRACE(c.profile);
         auto bmc = makeBmc(c.profile);
         auto response = inProcess(*bmc)(kDefault, {0x18, 0x01});
@@ -38,7 +39,8 @@ TEST(Profiles, GetDeviceIdAnswersWhereTheIdentityCodeReads) {
     }
 }
 
-TEST(Profiles, PescaProductIdAndFirmwareBytes) {
+TEST(Profiles, PescaProductIdAndFirmwareBytes)
+{
     auto pesca = makeBmc("pesca");
     auto response = *inProcess(*pesca)(kDefault, {0x18, 0x01});
     EXPECT_EQ(response[13], 0x07);  // "0700" by default
@@ -54,10 +56,11 @@ TEST(Profiles, PescaProductIdAndFirmwareBytes) {
     EXPECT_EQ(response[15], 0x09);
 }
 
-TEST(Profiles, UnknownProfilesAndBadProductIdsAreRefused) {
-    for (auto [profile, productId] : {std::pair{"standard3", ""}, std::pair{"", ""},
-                                      std::pair{"pesca", "71B"}, std::pair{"pesca", "07G0"},
-                                      std::pair{"pesca", "07000"}}) {
+TEST(Profiles, UnknownProfilesAndBadProductIdsAreRefused)
+{
+    for (auto [profile, productId] :
+         {std::pair{"standard3", ""}, std::pair{"", ""}, std::pair{"pesca", "71B"},
+          std::pair{"pesca", "07G0"}, std::pair{"pesca", "07000"}}) {
         sim::Options options;
         options.profile = profile;
         options.productId = productId;
@@ -67,7 +70,8 @@ TEST(Profiles, UnknownProfilesAndBadProductIdsAreRefused) {
     }
 }
 
-TEST(Profiles, TwoModuleProfilesAnswerByModuleCode) {
+TEST(Profiles, TwoModuleProfilesAnswerByModuleCode)
+{
     auto bmc = makeBmc("dyad");
     auto tx = inProcess(*bmc);
     // Each module has its own network settings.
@@ -100,7 +104,8 @@ TEST(Profiles, TwoModuleProfilesAnswerByModuleCode) {
     EXPECT_EQ(json_object_get_int(m1.at("NETWORKCONFIG/SERVICE/SSH/PORT")), 22);
 }
 
-TEST(Profiles, OneBmcProfilesAnswerEveryCode) {
+TEST(Profiles, OneBmcProfilesAnswerEveryCode)
+{
     auto bmc = makeBmc("standard");
     auto tx = inProcess(*bmc);
     EXPECT_EQ(completion(tx(kModule1, {0x18, 0x01})), 0x00);
@@ -109,7 +114,8 @@ TEST(Profiles, OneBmcProfilesAnswerEveryCode) {
     EXPECT_FALSE(tx(kDefault, {0x18, 0x01}));
 }
 
-TEST(Profiles, SupportQueriesAnswerPerProfile) {
+TEST(Profiles, SupportQueriesAnswerPerProfile)
+{
     struct Case {
         const char* profile;
         uint8_t sharedLan, sntp, standby;
@@ -117,9 +123,10 @@ TEST(Profiles, SupportQueriesAnswerPerProfile) {
         Bytes restoreDelay;  // data of 0x3E/0x02
     };
     const Bytes delay30 = {0x00, 30, 0x00, 0x01};
-    for (Case c : {Case{"standard", 1, 0, 0x40, 0xC1, delay30}, Case{"standard2", 1, 0, 0, 0xC1, {0x00, 0x00, 0x00}},
-                   Case{"dyad", 0, 1, 0, 0xC1, delay30}, Case{"dyad1", 0, 0, 0, 0xC1, delay30},
-                   Case{"brevon", 1, 0, 0, 0xC1, delay30}, Case{"pesca", 1, 1, 0x40, 0x00, {0x00, 60, 0x00, 0x01}}}) {
+    for (Case c :
+         {Case{"standard", 1, 0, 0x40, 0xC1, delay30}, Case{"standard2", 1, 0, 0, 0xC1, {0x00, 0x00, 0x00}},
+          Case{"dyad", 0, 1, 0, 0xC1, delay30}, Case{"dyad1", 0, 0, 0, 0xC1, delay30},
+          Case{"brevon", 1, 0, 0, 0xC1, delay30}, Case{"pesca", 1, 1, 0x40, 0x00, {0x00, 60, 0x00, 0x01}}}) {
         SCOPED_TRACE(c.profile);
         auto bmc = makeBmc(c.profile);
         auto tx = inProcess(*bmc);
@@ -140,7 +147,8 @@ TEST(Profiles, SupportQueriesAnswerPerProfile) {
     EXPECT_EQ(*inProcess(*pesca)(kDefault, {0xD8, 0x40}), (Bytes{0xD8, 0x40, 0x00, 0x01}));
 }
 
-TEST(Profiles, SectionsExistOnlyWhereTheProfileHasThem) {
+TEST(Profiles, SectionsExistOnlyWhereTheProfileHasThem)
+{
     EXPECT_EQ(sim::profileSections("standard"), (std::vector<uint8_t>{0, 1, 2, 3, 4, 6, 8}));
     EXPECT_EQ(sim::profileSections("pesca"), (std::vector<uint8_t>{0, 1, 2, 3, 4, 6, 8, 80, 81, 82}));
     EXPECT_TRUE(sim::profileSections("nonsense").empty());

@@ -12,7 +12,8 @@
 
 namespace {
 
-TEST(Robustness, ArbitraryRequestsGetAWellFormedAnswerInEveryProfile) {
+TEST(Robustness, ArbitraryRequestsGetAWellFormedAnswerInEveryProfile)
+{
     // Every network function the model serves (requests and a few it doesn't),
     // each command, and short and long random data.
     const uint8_t netfns[] = {0x00, 0x04, 0x06, 0x0A, 0x0C, 0x2E, 0x30, 0x36, 0x3C, 0x3E};
@@ -29,7 +30,7 @@ TEST(Robustness, ArbitraryRequestsGetAWellFormedAnswerInEveryProfile) {
             for (int command = 0; command < 256; ++command) {
                 for (size_t dataLength : {0u, 1u, 3u, 5u, 8u, 24u, 40u}) {
                     std::vector<uint8_t> request{static_cast<uint8_t>(netfn << 2),
-                                                static_cast<uint8_t>(command)};
+                                                 static_cast<uint8_t>(command)};
                     for (size_t i = 0; i < dataLength; ++i)
                         request.push_back(static_cast<uint8_t>(random()));
                     const uint32_t code = codes[random() % 3];
@@ -47,7 +48,8 @@ TEST(Robustness, ArbitraryRequestsGetAWellFormedAnswerInEveryProfile) {
     }
 }
 
-TEST(Robustness, RequestsShorterThanTwoBytesAreRefusedWithoutCrashing) {
+TEST(Robustness, RequestsShorterThanTwoBytesAreRefusedWithoutCrashing)
+{
     auto bmc = sim::Bmc::create(sim::Options{});
     ASSERT_NE(bmc, nullptr);
     std::vector<uint8_t> response;
@@ -59,4 +61,4 @@ TEST(Robustness, RequestsShorterThanTwoBytesAreRefusedWithoutCrashing) {
     }
 }
 
-} // namespace
+}  // namespace

@@ -13,18 +13,21 @@ using namespace simtest;
 
 // A temporary folder, removed at the end.
 struct TempDir {
-    TempDir() {
+    TempDir()
+    {
         char pattern[] = "/tmp/bmcsim-transfer-XXXXXX";
         path = ::mkdtemp(pattern);
     }
-    ~TempDir() {
+    ~TempDir()
+    {
         std::error_code ec;
         std::filesystem::remove_all(path, ec);
     }
     std::string path;
 };
 
-std::unique_ptr<sim::Bmc> makeBmc(sim::Options options = {}) {
+std::unique_ptr<sim::Bmc> makeBmc(sim::Options options = {})
+{
     std::string error;
     auto bmc = sim::Bmc::create(options, &error);
     EXPECT_NE(bmc, nullptr) << error;
@@ -32,13 +35,15 @@ std::unique_ptr<sim::Bmc> makeBmc(sim::Options options = {}) {
 }
 
 // A JSON document of exactly `length` bytes.
-std::string documentOfLength(size_t length) {
+std::string documentOfLength(size_t length)
+{
     const std::string head = "{\"A\":\"";
     const std::string tail = "\"}";
     return head + std::string(length - head.size() - tail.size(), 'x') + tail;
 }
 
-TEST(Transfer, HandlesAreDistinctAndAHeldSectionIsBusyAtStart) {
+TEST(Transfer, HandlesAreDistinctAndAHeldSectionIsBusyAtStart)
+{
     auto bmc = makeBmc();
     auto tx = inProcess(*bmc);
     auto read = tx(kDefault, {0xF8, 0x35, 0x00, 2});
@@ -59,7 +64,8 @@ TEST(Transfer, HandlesAreDistinctAndAHeldSectionIsBusyAtStart) {
     EXPECT_EQ(completion(tx(kDefault, {0xF8, 0x35, 0x00, 3})), 0x00);
 }
 
-TEST(Transfer, PrepareAnswersPreparingForTheConfiguredPollsAndDelays) {
+TEST(Transfer, PrepareAnswersPreparingForTheConfiguredPollsAndDelays)
+{
     sim::Options options;
     options.preparePolls = 3;
     auto bmc = makeBmc(options);
@@ -79,7 +85,8 @@ TEST(Transfer, PrepareAnswersPreparingForTheConfiguredPollsAndDelays) {
     EXPECT_EQ(readSection(tx, 0).preparePolls, 4);  // the fault was for one transfer
 }
 
-TEST(Transfer, PrepareStateTwoFailsTheTransferUntilItEnds) {
+TEST(Transfer, PrepareStateTwoFailsTheTransferUntilItEnds)
+{
     auto bmc = makeBmc();
     auto tx = inProcess(*bmc);
     sim::Fault fail;
@@ -97,7 +104,8 @@ TEST(Transfer, PrepareStateTwoFailsTheTransferUntilItEnds) {
     EXPECT_TRUE(readSection(tx, 1).ok);
 }
 
-TEST(Transfer, ReadChunksAreZeroPaddedAndFlagTheLastOne) {
+TEST(Transfer, ReadChunksAreZeroPaddedAndFlagTheLastOne)
+{
     struct Case {
         size_t length;
         int chunks;
@@ -123,14 +131,16 @@ TEST(Transfer, ReadChunksAreZeroPaddedAndFlagTheLastOne) {
                                   static_cast<uint8_t>(lastOffset >> 8), 0, 0, 16});
         ASSERT_EQ(last->size(), 20u);
         EXPECT_EQ((*last)[3], 1);
-        for (size_t i = c.length - lastOffset; i < 16; ++i) EXPECT_EQ((*last)[4 + i], 0) << i;
+        for (size_t i = c.length - lastOffset; i < 16; ++i)
+            EXPECT_EQ((*last)[4 + i], 0) << i;
         if (c.chunks > 1) {
             EXPECT_EQ((*tx(kDefault, {0xF8, 0x35, 0x02, h, 0, 0, 0, 0, 16}))[3], 0);
         }
     }
 }
 
-TEST(Transfer, WrittenDocumentsOfEveryChunkingAreStoredWhole) {
+TEST(Transfer, WrittenDocumentsOfEveryChunkingAreStoredWhole)
+{
     for (size_t length : {15u, 16u, 17u, 2100u}) {
         SCOPED_TRACE(length);
         auto bmc = makeBmc();
@@ -146,7 +156,8 @@ TEST(Transfer, WrittenDocumentsOfEveryChunkingAreStoredWhole) {
     }
 }
 
-TEST(Transfer, CompletionPollAppliesAfterTheConfiguredPolls) {
+TEST(Transfer, CompletionPollAppliesAfterTheConfiguredPolls)
+{
     sim::Options options;
     options.applyPolls = 4;
     auto bmc = makeBmc(options);
@@ -158,7 +169,7 @@ TEST(Transfer, CompletionPollAppliesAfterTheConfiguredPolls) {
     Bytes chunk{0xF8, 0x34, 0x01, h, 0, 0, 0, 0};
     chunk.insert(chunk.end(), text.begin(), text.begin() + 16);
     ASSERT_EQ(completion(tx(kDefault, chunk)), 0x00);
-    EXPECT_EQ(completion(tx(kDefault, {0xF8, 0x34, 0x03, h})), 0xD5);  // poll before the end
+    EXPECT_EQ(completion(tx(kDefault, {0xF8, 0x34, 0x03, h})), 0xD5);     // poll before the end
     EXPECT_EQ(completion(tx(kDefault, {0xF8, 0x34, 0x03, 0x77})), 0xCC);  // unknown handle
     ASSERT_EQ(completion(tx(kDefault, {0xF8, 0x34, 0x02, h})), 0x00);
 
@@ -172,13 +183,14 @@ TEST(Transfer, CompletionPollAppliesAfterTheConfiguredPolls) {
     EXPECT_NE(stored.at("BASICCONFIG/ACCESSLOG/SSH"), nullptr);
 }
 
-TEST(Transfer, ADocumentThatIsNoJsonObjectFailsAndChangesNothing) {
-    for (const char* bad : {"", "{ \"BASICCONFIG\" : { ", "{ \"A\" : 1 } trailing", "[ 1, 2 ]", "\"text\"",
-                            // Numbers the BMC could not store as JSON, or not as written.
-                            "{ \"BASICCONFIG\" : { \"POWEROPTION\" : { \"DELAYTIME\" : 1e999 } } }",
-                            "{ \"BASICCONFIG\" : { \"LIST\" : [ 1, -1e999 ] } }", "{ \"A\" : NaN }",
-                            "{ \"A\" : -Infinity }", "{ \"A\" : 99999999999999999999 }",
-                            "{ \"A\" : -99999999999999999999 }"}) {
+TEST(Transfer, ADocumentThatIsNoJsonObjectFailsAndChangesNothing)
+{
+    for (const char* bad :
+         {"", "{ \"BASICCONFIG\" : { ", "{ \"A\" : 1 } trailing", "[ 1, 2 ]", "\"text\"",
+          // Numbers the BMC could not store as JSON, or not as written.
+          "{ \"BASICCONFIG\" : { \"POWEROPTION\" : { \"DELAYTIME\" : 1e999 } } }",
+          "{ \"BASICCONFIG\" : { \"LIST\" : [ 1, -1e999 ] } }", "{ \"A\" : NaN }", "{ \"A\" : -Infinity }",
+          "{ \"A\" : 99999999999999999999 }", "{ \"A\" : -99999999999999999999 }"}) {
         SCOPED_TRACE(bad);
         auto bmc = makeBmc();
         auto tx = inProcess(*bmc);
@@ -189,7 +201,8 @@ TEST(Transfer, ADocumentThatIsNoJsonObjectFailsAndChangesNothing) {
     }
 }
 
-TEST(Transfer, WhatIsStoredStaysStrictJsonAcrossARestart) {
+TEST(Transfer, WhatIsStoredStaysStrictJsonAcrossARestart)
+{
     TempDir state;
     sim::Options options;
     options.stateDir = state.path;
@@ -200,8 +213,9 @@ TEST(Transfer, WhatIsStoredStaysStrictJsonAcrossARestart) {
                       .finalState,
                   2);
         // Numbers at the edges of 64 bits are kept exactly through a merge.
-        EXPECT_EQ(writeSection(tx, 0, "{ \"BASICCONFIG\" : { \"BIG\" : 18446744073709551614, \"SMALL\" : "
-                                      "-9223372036854775807, \"REAL\" : 1.5e300 } }")
+        EXPECT_EQ(writeSection(tx, 0,
+                               "{ \"BASICCONFIG\" : { \"BIG\" : 18446744073709551614, \"SMALL\" : "
+                               "-9223372036854775807, \"REAL\" : 1.5e300 } }")
                       .finalState,
                   0);
     }
@@ -219,7 +233,8 @@ TEST(Transfer, WhatIsStoredStaysStrictJsonAcrossARestart) {
     EXPECT_EQ(json_object_get_int(stored.at("BASICCONFIG/POWEROPTION/DELAYTIME")), 45);
 }
 
-TEST(Transfer, AStoredDocumentThatIsNotStrictJsonIsNotReplacedByAWrite) {
+TEST(Transfer, AStoredDocumentThatIsNotStrictJsonIsNotReplacedByAWrite)
+{
     // A trailing comma and a NaN: lenient parsers take them, the BMC's merge
     // does not, and replacing the document would lose its read-only members.
     for (const char* stored : {"{ \"BASICCONFIG\" : { \"READONLY\" : 1, \"DELAYTIME\" : 45, } }",
@@ -234,7 +249,8 @@ TEST(Transfer, AStoredDocumentThatIsNotStrictJsonIsNotReplacedByAWrite) {
     }
 }
 
-TEST(Transfer, MalformedRequestsGetTheBmcsCompletionCodes) {
+TEST(Transfer, MalformedRequestsGetTheBmcsCompletionCodes)
+{
     auto bmc = makeBmc();
     auto tx = inProcess(*bmc);
     auto start = tx(kDefault, {0xF8, 0x34, 0x00, 0});
@@ -244,19 +260,19 @@ TEST(Transfer, MalformedRequestsGetTheBmcsCompletionCodes) {
         uint8_t expected;
     };
     const Case cases[] = {
-        {{0xF8, 0x35}, 0xC7},                                   // no phase
-        {{0xF8, 0x35, 0x00}, 0xC7},                             // start without section
-        {{0xF8, 0x35, 0x00, 2, 9}, 0xC8},                       // start too long
-        {{0xF8, 0x35, 0x02, 1, 0, 0, 0, 0}, 0xC7},              // read without size
-        {{0xF8, 0x35, 0x04, 1}, 0xCC},                          // no such phase
-        {{0xF8, 0x35, 0x01, 0x99}, 0xCC},                       // unknown handle
-        {{0xF8, 0x35, 0x00, 0x50}, 0xCC},                       // section 80 is Pesca only
-        {{0xF8, 0x34, 0x01, w, 0, 0, 0}, 0xC7},                 // write without offset
+        {{0xF8, 0x35}, 0xC7},                       // no phase
+        {{0xF8, 0x35, 0x00}, 0xC7},                 // start without section
+        {{0xF8, 0x35, 0x00, 2, 9}, 0xC8},           // start too long
+        {{0xF8, 0x35, 0x02, 1, 0, 0, 0, 0}, 0xC7},  // read without size
+        {{0xF8, 0x35, 0x04, 1}, 0xCC},              // no such phase
+        {{0xF8, 0x35, 0x01, 0x99}, 0xCC},           // unknown handle
+        {{0xF8, 0x35, 0x00, 0x50}, 0xCC},           // section 80 is Pesca only
+        {{0xF8, 0x34, 0x01, w, 0, 0, 0}, 0xC7},     // write without offset
         {{0xF8, 0x34, 0x01, w, 0, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17},
-         0xC8},                                                 // 17-byte chunk
-        {{0xF8, 0x34, 0x01, w, 5, 0, 0, 0, '{'}, 0xCC},         // a gap before the chunk
+         0xC8},                                          // 17-byte chunk
+        {{0xF8, 0x34, 0x01, w, 5, 0, 0, 0, '{'}, 0xCC},  // a gap before the chunk
         {{0xF8, 0x34, 0x01, static_cast<uint8_t>(w + 1), 0, 0, 0, 0, '{'}, 0xCC},
-        {{0xF8, 0x34, 0x03, w, 0}, 0xC8},                       // poll too long
+        {{0xF8, 0x34, 0x03, w, 0}, 0xC8},  // poll too long
     };
     for (const Case& c : cases) {
         auto response = tx(kDefault, c.request);
@@ -269,7 +285,8 @@ TEST(Transfer, MalformedRequestsGetTheBmcsCompletionCodes) {
     EXPECT_EQ(completion(tx(kDefault, {0xF8, 0x35, 0x02, (*read)[3], 0, 0, 0, 0, 16})), 0xD5);
 }
 
-TEST(Transfer, AnAbandonedTransferIsDroppedAfterTheTimeOut) {
+TEST(Transfer, AnAbandonedTransferIsDroppedAfterTheTimeOut)
+{
     host::ScopedVirtualClock clock;
     auto bmc = makeBmc();
     auto tx = inProcess(*bmc);

@@ -59,9 +59,8 @@ class VerscopeTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = fs::temp_directory_path() /
-               ("corvane-verscope-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("corvane-verscope-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::create_directories(dir_ / "logs");
         setenv("CORVANE_REGISTRY", (dir_ / "registry").c_str(), 1);
         host::setSystemInfo(&info_);
@@ -93,17 +92,17 @@ protected:
     // An SMBIOS record with `text` at offset 84, or a failing query.
     static void smbiosAnswers(std::optional<std::string> text)
     {
-        verscope::setSmbiosQuery([text](std::span<const uint8_t>, std::span<uint8_t> out,
-                                        uint32_t& returned) {
-            if (!text) {
-                return -2;
-            }
-            std::memset(out.data(), 0, out.size());
-            std::memcpy(out.data() + verscope::kSmbiosBiosVersionOffset, text->data(),
-                        std::min(text->size(), out.size() - verscope::kSmbiosBiosVersionOffset));
-            returned = static_cast<uint32_t>(out.size());
-            return 0;
-        });
+        verscope::setSmbiosQuery(
+            [text](std::span<const uint8_t>, std::span<uint8_t> out, uint32_t& returned) {
+                if (!text) {
+                    return -2;
+                }
+                std::memset(out.data(), 0, out.size());
+                std::memcpy(out.data() + verscope::kSmbiosBiosVersionOffset, text->data(),
+                            std::min(text->size(), out.size() - verscope::kSmbiosBiosVersionOffset));
+                returned = static_cast<uint32_t>(out.size());
+                return 0;
+            });
     }
 
     fs::path dir_;
@@ -225,9 +224,9 @@ TEST_F(VerscopeTest, BiosVersionFallsBackToTheFirmwareProperty)
     };
     const Case cases[] = {
         {"Vendor BIOS Version 1.2", 64, "1.2"},
-        {"R1.05", 64, "R1.05"},                       // no marker: the whole text
+        {"R1.05", 64, "R1.05"},                                       // no marker: the whole text
         {"A BIOS Version B BIOS Version C", 64, "B BIOS Version C"},  // after the first marker
-        {"Vendor BIOS Version 1.2.3456", 4, "1.2"},   // cut, and terminated
+        {"Vendor BIOS Version 1.2.3456", 4, "1.2"},                   // cut, and terminated
     };
     for (const auto& c : cases) {
         info_.dmi["bios_version"] = c.property;
@@ -323,4 +322,4 @@ TEST_F(VerscopeTest, AccessLogOnlyWhenDebugModeIsOneAtLoad)
     EXPECT_GT(accessLog().size(), log.size());
 }
 
-} // namespace
+}  // namespace

@@ -39,7 +39,7 @@ ToolRun runTool(const char* program, const std::vector<std::string>& args, const
 
 mode_t modeOf(const std::string& path)
 {
-    struct stat st{};
+    struct stat st {};
     ::lstat(path.c_str(), &st);
     return st.st_mode & 07777;
 }
@@ -49,7 +49,8 @@ std::vector<std::string> memberNames(const std::string& archive)
     std::vector<std::string> names;
     int error = 0;
     zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
-    if (!zip) return names;
+    if (!zip)
+        return names;
     for (zip_int64_t i = 0; i < zip_get_num_entries(zip, 0); ++i)
         names.emplace_back(zip_get_name(zip, static_cast<zip_uint64_t>(i), 0));
     zip_discard(zip);
@@ -115,14 +116,16 @@ private:
     uint32_t get32(size_t at) const { return get16(at) | get16(at + 2) << 16; }
     void put32(size_t at, uint32_t value)
     {
-        for (int i = 0; i < 4; ++i) bytes_[at + i] = static_cast<char>(value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            bytes_[at + i] = static_cast<char>(value >> (8 * i));
     }
     size_t central(size_t member) const
     {
         const size_t end = bytes_.size() - 22;  // no archive comment
         EXPECT_EQ(get32(end), 0x06054b50u);
         size_t at = get32(end + 16);
-        for (size_t i = 0; i < member; ++i) at += 46 + get16(at + 28) + get16(at + 30) + get16(at + 32);
+        for (size_t i = 0; i < member; ++i)
+            at += 46 + get16(at + 28) + get16(at + 30) + get16(at + 32);
         EXPECT_EQ(get32(at), 0x02014b50u);
         return at;
     }
@@ -148,19 +151,22 @@ struct Folders {
     }
 };
 
-} // namespace
+}  // namespace
 
 TEST(ArchiveTools, RoundTripKeepsBytesAndMarkerFirstOwnerOnly)
 {
     Folders f;
-    ToolRun zip = runTool(CORVZIP_PATH, {"-o", f.archive, "_corvane_zip", "network0.json", "fru_product.dat"}, f.staging);
+    ToolRun zip = runTool(CORVZIP_PATH, {"-o", f.archive, "_corvane_zip", "network0.json", "fru_product.dat"},
+                          f.staging);
     ASSERT_EQ(zip.status, 0) << zip.errors;
-    EXPECT_EQ(memberNames(f.archive), (std::vector<std::string>{"_corvane_zip", "network0.json", "fru_product.dat"}));
+    EXPECT_EQ(memberNames(f.archive),
+              (std::vector<std::string>{"_corvane_zip", "network0.json", "fru_product.dat"}));
     EXPECT_EQ(modeOf(f.archive), 0600u);
 
     ToolRun unz = runTool(CORVUNZ_PATH, {"-x", "-o", f.archive}, f.target);
     ASSERT_EQ(unz.status, 0) << unz.errors;
-    EXPECT_EQ(folderEntries(f.target), (std::vector<std::string>{"_corvane_zip", "fru_product.dat", "network0.json"}));
+    EXPECT_EQ(folderEntries(f.target),
+              (std::vector<std::string>{"_corvane_zip", "fru_product.dat", "network0.json"}));
     for (const char* name : {"_corvane_zip", "network0.json", "fru_product.dat"}) {
         EXPECT_EQ(readFile(f.target + "/" + name), readFile(f.staging + "/" + name)) << name;
         EXPECT_EQ(modeOf(f.target + "/" + name), 0600u) << name;
@@ -267,7 +273,8 @@ TEST(ArchiveTools, NamesThatWouldBeWrittenTwiceRefuseTheArchiveBeforeAnyWrite)
         const char* message;
     };
     const Case cases[] = {
-        {{{"_corvane_zip", "0"}, {"network0.json", "first"}, {"network1.json", "second"}}, "network0.json",
+        {{{"_corvane_zip", "0"}, {"network0.json", "first"}, {"network1.json", "second"}},
+         "network0.json",
          "it holds \"network0.json\" twice"},
         {{{"network0.json", "first"}, {"./network0.json", "second"}}, "", "it holds \"network0.json\" twice"},
         {{{"sub//x.dat", "first"}, {"sub/./x.dat", "second"}}, "", "it holds \"sub/x.dat\" twice"},
@@ -278,7 +285,8 @@ TEST(ArchiveTools, NamesThatWouldBeWrittenTwiceRefuseTheArchiveBeforeAnyWrite)
         SCOPED_TRACE(c.message);
         Folders f;
         craftArchive(f.archive, c.members);
-        if (!c.renameSecondTo.empty()) RawArchive(f.archive).rename(2, c.renameSecondTo);
+        if (!c.renameSecondTo.empty())
+            RawArchive(f.archive).rename(2, c.renameSecondTo);
         writeFile(f.target + "/network0.json", "kept");
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"-x", "-o", f.archive}, std::vector<std::string>{"-x", f.archive},
@@ -298,25 +306,29 @@ TEST(ArchiveTools, DeclaredSizesOrMemberCountsBeyondTheBoundsRefuseTheArchiveBef
     struct Case {
         std::vector<uint32_t> declared;  // per member
         std::vector<std::string> selected;
-        const char* message;             // nullptr: extracted
+        const char* message;  // nullptr: extracted
     };
     // 0: the member's true size (4 bytes). Only the chosen members count.
     const Case cases[] = {
         {{128 * kMiB + 1, 0}, {}, "refusing member \"m0\": 134217729 bytes, more than the 134217728 bytes"},
         {{0, 128 * kMiB + 1}, {"m0", "m1"}, "refusing member \"m1\": 134217729 bytes"},
-        {{0, 100 * kMiB, 100 * kMiB, 100 * kMiB}, {}, "more than the 268435456 bytes an extraction may write"},
+        {{0, 100 * kMiB, 100 * kMiB, 100 * kMiB},
+         {},
+         "more than the 268435456 bytes an extraction may write"},
         {{0, 128 * kMiB + 1, 200 * kMiB}, {"m0"}, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message ? c.message : "within the bounds");
         Folders f;
         std::vector<std::pair<std::string, std::string>> members;
-        for (size_t i = 0; i < c.declared.size(); ++i) members.emplace_back("m" + std::to_string(i), "data");
+        for (size_t i = 0; i < c.declared.size(); ++i)
+            members.emplace_back("m" + std::to_string(i), "data");
         craftArchive(f.archive, members);
         {
             RawArchive raw(f.archive);
             for (size_t i = 0; i < c.declared.size(); ++i)
-                if (c.declared[i]) raw.declareSize(i, c.declared[i]);
+                if (c.declared[i])
+                    raw.declareSize(i, c.declared[i]);
         }
         std::vector<std::string> args{"-x", "-o", f.archive};
         args.insert(args.end(), c.selected.begin(), c.selected.end());
@@ -335,7 +347,8 @@ TEST(ArchiveTools, DeclaredSizesOrMemberCountsBeyondTheBoundsRefuseTheArchiveBef
     // More members than a backup set could ever hold.
     Folders f;
     std::vector<std::pair<std::string, std::string>> many;
-    for (int i = 0; i < 1025; ++i) many.emplace_back("m" + std::to_string(i), "");
+    for (int i = 0; i < 1025; ++i)
+        many.emplace_back("m" + std::to_string(i), "");
     craftArchive(f.archive, many);
     ToolRun unz = runTool(CORVUNZ_PATH, {"-x", "-o", f.archive}, f.target);
     EXPECT_EQ(unz.status, 1);
@@ -344,8 +357,10 @@ TEST(ArchiveTools, DeclaredSizesOrMemberCountsBeyondTheBoundsRefuseTheArchiveBef
 
     TempDir folder;
     const std::string usage = runTool(CORVUNZ_PATH, {}, folder.path()).errors;
-    EXPECT_NE(usage.find("more than 1024\n  members, a name twice, a member of more than 128 MiB or more than 256 MiB"),
-              std::string::npos)
+    EXPECT_NE(
+        usage.find(
+            "more than 1024\n  members, a name twice, a member of more than 128 MiB or more than 256 MiB"),
+        std::string::npos)
         << usage;
 }
 
@@ -359,7 +374,8 @@ TEST(ArchiveTools, AMemberWhoseDataRunsPastItsDeclaredSizeIsStoppedAndRemoved)
         RawArchive(f.archive).declareSize(1, 10);
         ASSERT_LT(std::filesystem::file_size(f.archive), 4096u);
         std::vector<std::string> args{"-x", f.archive};
-        if (overwrite) args.insert(args.begin() + 1, "-o");
+        if (overwrite)
+            args.insert(args.begin() + 1, "-o");
         ToolRun unz = runTool(CORVUNZ_PATH, args, f.target);
         EXPECT_EQ(unz.status, 1);
         EXPECT_NE(unz.errors.find("cannot extract \"bomb.dat\": its data runs past the 10 bytes it declares"),

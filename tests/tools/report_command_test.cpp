@@ -37,7 +37,7 @@ public:
         socket_ = folder + "/bmcsim.sock";
         // The transfers are ready at once: the command waits for real.
         std::vector<std::string> args = {CORVANE_BMCSIM_PATH, "--socket", socket_, "--prepare-polls", "0",
-                                         "--apply-polls", "0"};
+                                         "--apply-polls",     "0"};
         args.insert(args.end(), options.begin(), options.end());
         int ready[2];
         if (::pipe(ready) != 0) {
@@ -120,7 +120,8 @@ protected:
         ScopedEnv dmi("CORVANE_DMI_DIR", dir_ / "dmi");
         ScopedEnv out("CORVANE_TEST_OUT", dir_ / "stdout");
         ScopedEnv err("CORVANE_TEST_ERR", dir_ / "stderr");
-        std::vector<std::string> argv{"/bin/sh", "-c", "exec \"$0\" \"$@\" >\"$CORVANE_TEST_OUT\" 2>\"$CORVANE_TEST_ERR\"",
+        std::vector<std::string> argv{"/bin/sh", "-c",
+                                      "exec \"$0\" \"$@\" >\"$CORVANE_TEST_OUT\" 2>\"$CORVANE_TEST_ERR\"",
                                       CORVANE_REPORT_PATH};
         argv.insert(argv.end(), args.begin(), args.end());
         const host::ProcessResult result = host::runProcess(argv, dir_.path(), 60000);
@@ -138,7 +139,8 @@ protected:
     static std::string withFixedDate(const std::string& report)
     {
         static const std::regex date("^Date {41}:\\d{4}/\\d{2}/\\d{2} \\d{2}:\\d{2}:\\d{2}\n");
-        return std::regex_replace(report, date, "Date                                         :2026/01/01 00:00:00\n",
+        return std::regex_replace(report, date,
+                                  "Date                                         :2026/01/01 00:00:00\n",
                                   std::regex_constants::format_first_only);
     }
 
@@ -154,7 +156,7 @@ TEST_F(ReportCommandTest, WholeReportToAPrivateFileAndToTheStandardOutput)
     EXPECT_EQ(toFile.status, 0) << toFile.errors;
     EXPECT_EQ(toFile.out, "");
     EXPECT_EQ(toFile.errors, "");
-    struct stat st{};
+    struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     const std::string report = readFile(file);
@@ -174,9 +176,11 @@ TEST_F(ReportCommandTest, SelectedSectionsOnly)
     EXPECT_EQ(result.status, 0) << result.errors;
     const std::string report = result.out;
     EXPECT_NE(report.find("BMCFW Revision"), std::string::npos);
-    EXPECT_NE(report.find("******************************** ECO ********************************\n"), std::string::npos);
+    EXPECT_NE(report.find("******************************** ECO ********************************\n"),
+              std::string::npos);
     EXPECT_NE(report.find("[Extended Functionality]\n"), std::string::npos);
-    for (const char* absent : {"[Network", "[User Account]", "[SNMP Alert]", "[Miscellaneous]", "[System Operation]"}) {
+    for (const char* absent :
+         {"[Network", "[User Account]", "[SNMP Alert]", "[Miscellaneous]", "[System Operation]"}) {
         EXPECT_EQ(report.find(absent), std::string::npos) << absent;
     }
 }
@@ -203,14 +207,18 @@ TEST_F(ReportCommandTest, WrongOptionsAndNoBmc)
     };
     const std::vector<Case> cases = {
         {{"-x"}, 2, "corvane-report: unknown argument \"-x\" (see corvane-report -h)\n"},
-        {{"-bmc", "nq"}, 2, "corvane-report: unknown section letter 'q' in -bmc nq (see corvane-report -h)\n"},
+        {{"-bmc", "nq"},
+         2,
+         "corvane-report: unknown section letter 'q' in -bmc nq (see corvane-report -h)\n"},
         {{"-bmc", "ne"}, 2, "corvane-report: this BMC has no ECO section (letter 'e')\n"},
         {{"-bmc", "x"}, 2, "corvane-report: this BMC has no extended functionality section (letter 'x')\n"},
         {{"-o"}, 2, "corvane-report: option -o needs a file name\n"},
         {{"-o", "-bmc", "n"}, 2, "corvane-report: option -o needs a file name\n"},
         {{"-o", "a.txt", "-o", "b.txt"}, 2, "corvane-report: option -o given twice\n"},
-        {{"-o", dir_ / "no-such-folder/report.txt"}, 1,
-         "corvane-report: cannot write " + (dir_ / "no-such-folder/report.txt") + ": No such file or directory\n"},
+        {{"-o", dir_ / "no-such-folder/report.txt"},
+         1,
+         "corvane-report: cannot write " + (dir_ / "no-such-folder/report.txt") +
+             ": No such file or directory\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.front() + (c.args.size() > 1 ? " " + c.args[1] : ""));
@@ -224,7 +232,8 @@ TEST_F(ReportCommandTest, WrongOptionsAndNoBmc)
     const std::string nowhere = dir_ / "no-bmc.sock";
     const CommandRun noBmc = run({}, "unix:" + nowhere);
     EXPECT_EQ(noBmc.status, 1);
-    EXPECT_EQ(noBmc.errors.rfind("corvane-report: no BMC answered on unix:" + nowhere, 0), 0u) << noBmc.errors;
+    EXPECT_EQ(noBmc.errors.rfind("corvane-report: no BMC answered on unix:" + nowhere, 0), 0u)
+        << noBmc.errors;
     EXPECT_EQ(noBmc.out, "");
 }
 
@@ -244,4 +253,4 @@ TEST_F(ReportCommandTest, FailingSectionMakesTheExitStatusSaySo)
     EXPECT_NE(readFile(dir_ / "logs/BMC_Access.txt").find("Battery error."), std::string::npos);
 }
 
-} // namespace
+}  // namespace

@@ -19,7 +19,8 @@ TEST_F(TransportTest, SendMessageCarriesTheInnerRequestWithBothChecksums)
     ASSERT_EQ(ipmbAccess_SendMsg(inner, 5, 0x2C, 6), 0);
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].code, IOCTL_IPMI_REQUEST);
-    EXPECT_EQ(calls[0].request, (Bytes{0x18, 0x34, 0x06, 0x2C, 0xB8, 0x1C, 0x20, 0xAA, 0xC9, 0x57, 0x01, 0x00, 0x15}));
+    EXPECT_EQ(calls[0].request,
+              (Bytes{0x18, 0x34, 0x06, 0x2C, 0xB8, 0x1C, 0x20, 0xAA, 0xC9, 0x57, 0x01, 0x00, 0x15}));
 
     const uint8_t bare[2] = {0x18, 0x01};
     ASSERT_EQ(ipmbAccess_SendMsg(bare, 2, 0x2C, 0), 0);
@@ -142,5 +143,5 @@ TEST_F(TransportTest, LedControllerIsAbsent)
     EXPECT_EQ(getDyadLedInfo(), -1);
 }
 
-} // namespace
-} // namespace portico::test
+}  // namespace
+}  // namespace portico::test

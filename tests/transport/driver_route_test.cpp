@@ -33,7 +33,8 @@ TEST_F(TransportTest, BadArgumentsAreRefusedBeforeAnyDeviceAccess)
         {"zero capacity", request, 2, response, 0, &length},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(ipmiAccess(IOCTL_IPMI_REQUEST, c.request, c.requestLength, c.response, c.capacity, c.length), -1)
+        EXPECT_EQ(
+            ipmiAccess(IOCTL_IPMI_REQUEST, c.request, c.requestLength, c.response, c.capacity, c.length), -1)
             << c.name;
     }
     EXPECT_TRUE(calls.empty());
@@ -128,8 +129,8 @@ TEST_F(TransportTest, AccessLogIsWrittenOnlyWhenDebugModeIsExactlyOne)
     const uint8_t request[2] = {0x18, 0x01};
     uint8_t response[8];
     uint32_t length = 0;
-    for (std::optional<std::string> mode : {std::optional<std::string>{}, std::optional<std::string>{"0"},
-                                            std::optional<std::string>{"1 "}}) {
+    for (std::optional<std::string> mode :
+         {std::optional<std::string>{}, std::optional<std::string>{"0"}, std::optional<std::string>{"1 "}}) {
         writeRegistry(mode);
         reloadAccessLog();
         ipmiAccess(IOCTL_IPMI_REQUEST, request, 2, response, 8, &length);
@@ -142,5 +143,5 @@ TEST_F(TransportTest, AccessLogIsWrittenOnlyWhenDebugModeIsExactlyOne)
     EXPECT_NE(log.find(" : [ERROR] IPMI request failed : in-process\n"), std::string::npos) << log;
 }
 
-} // namespace
-} // namespace portico::test
+}  // namespace
+}  // namespace portico::test

@@ -81,7 +81,8 @@ protected:
     // Answers every request with completion code 0 and `data`.
     void answerWith(std::vector<uint8_t> data, uint8_t completionCode = 0)
     {
-        handler = [data, completionCode](uint32_t, std::span<const uint8_t> request, std::vector<uint8_t>& response) {
+        handler = [data, completionCode](uint32_t, std::span<const uint8_t> request,
+                                         std::vector<uint8_t>& response) {
             response = {request[0], request[1], completionCode};
             response.insert(response.end(), data.begin(), data.end());
             return true;
@@ -95,4 +96,4 @@ protected:
     std::vector<Call> calls;
 };
 
-} // namespace portico::test
+}  // namespace portico::test

@@ -188,7 +188,11 @@ private:
 
 class FakeProvider final : public wmi::Provider {
 public:
-    HRESULT coInitialize() override { ++record.coInitialize; return wmi::kOk; }
+    HRESULT coInitialize() override
+    {
+        ++record.coInitialize;
+        return wmi::kOk;
+    }
     void coUninitialize() override { ++record.coUninitialize; }
     HRESULT coInitializeSecurity() override { return kFail; }  // ignored
     HRESULT createLocator(std::unique_ptr<wmi::Locator>& locator) override
@@ -362,17 +366,20 @@ TEST_F(WmiRouteTest, StepFailuresFoldIntoTheTransportCodesWithTheirLogLines)
         int32_t result;
         const char* logLine;  // nullptr: no log line expected
     } cases[] = {
-        {"locator", [](FakeConfig& c) { c.createLocator = kFail; }, -2, "[ERROR] CoCreateInstance() : 80041001"},
+        {"locator", [](FakeConfig& c) { c.createLocator = kFail; }, -2,
+         "[ERROR] CoCreateInstance() : 80041001"},
         {"connect", [](FakeConfig& c) { c.connectServer = kFail; }, -2, "[ERROR] ConnectServer() : 80041001"},
         {"class", [](FakeConfig& c) { c.getObject = kFail; }, -2, "[ERROR] GetObject() : 80041001"},
         {"query", [](FakeConfig& c) { c.execQuery = kFail; }, -2, "[ERROR] ExecQuery() : 80041001"},
         {"empty", [](FakeConfig& c) { c.emptyEnumeration = true; }, -2, "[ERROR] pEnumerator->Next() : 1"},
-        {"name", [](FakeConfig& c) { c.getInstanceName = kFail; }, -2, "[ERROR] pClassInstance->Get() : 80041001"},
+        {"name", [](FakeConfig& c) { c.getInstanceName = kFail; }, -2,
+         "[ERROR] pClassInstance->Get() : 80041001"},
         {"method", [](FakeConfig& c) { c.getMethod = kFail; }, -3, "[ERROR] GetMethod() : 80041001"},
         {"put", [](FakeConfig& c) { c.failPut = "Command"; }, -3, "[ERROR] CreateParameter Put() : 80041001"},
         {"datasize", [](FakeConfig& c) { c.failPut = "DataSize"; }, -3, nullptr},
         {"exec", [](FakeConfig& c) { c.execMethod = kFail; }, -3, "[ERROR] ExecMethod() : 80041001"},
-        {"response", [](FakeConfig& c) { c.getResponseData = kFail; }, -3, "[ERROR] ExecMethod Get() : 80041001"},
+        {"response", [](FakeConfig& c) { c.getResponseData = kFail; }, -3,
+         "[ERROR] ExecMethod Get() : 80041001"},
     };
     for (const Case& c : cases) {
         provider.config = FakeConfig{};
@@ -381,7 +388,8 @@ TEST_F(WmiRouteTest, StepFailuresFoldIntoTheTransportCodesWithTheirLogLines)
         EXPECT_EQ(send({0x18, 0x01}, response, sizeof response, length), c.result) << c.name;
         const std::string log = logText();
         if (c.logLine)
-            EXPECT_NE(log.find(std::string(" : ") + c.logLine + "\n"), std::string::npos) << c.name << ": " << log;
+            EXPECT_NE(log.find(std::string(" : ") + c.logLine + "\n"), std::string::npos)
+                << c.name << ": " << log;
         else
             EXPECT_EQ(log, "") << c.name;
         EXPECT_EQ(provider.record.coInitialize, provider.record.coUninitialize) << c.name;
@@ -406,5 +414,5 @@ TEST_F(WmiRouteTest, DataSizePutFailureEndsCreateParameterWithItsResult)
     porticoReleaseServices(services);
 }
 
-} // namespace
-} // namespace portico::test
+}  // namespace
+}  // namespace portico::test

@@ -25,39 +25,48 @@ struct SectionName {
 };
 
 constexpr SectionName kSections[] = {
-    {"basic", SECTION_BASICCONFIG},         {"useraccount", SECTION_USERACCOUNTCONFIG},
-    {"network", SECTION_NETWORKCONFIG},     {"alert", SECTION_ALERTCONFIG},
-    {"operation", SECTION_OPERATIONCONFIG}, {"eco", SECTION_ECOCONFIG},
-    {"battery", SECTION_BATTERYCONFIG},     {"extended", SECTION_EXTENDEDCONFIG_NEXT},
-    {"standby-network", SECTION_STANDBY_NETWORKCONFIG}, {"powercapping", SECTION_POWERCAPPING},
+    {"basic", SECTION_BASICCONFIG},
+    {"useraccount", SECTION_USERACCOUNTCONFIG},
+    {"network", SECTION_NETWORKCONFIG},
+    {"alert", SECTION_ALERTCONFIG},
+    {"operation", SECTION_OPERATIONCONFIG},
+    {"eco", SECTION_ECOCONFIG},
+    {"battery", SECTION_BATTERYCONFIG},
+    {"extended", SECTION_EXTENDEDCONFIG_NEXT},
+    {"standby-network", SECTION_STANDBY_NETWORKCONFIG},
+    {"powercapping", SECTION_POWERCAPPING},
 };
 
 void usage(std::FILE* out)
 {
-    std::fprintf(out,
-                 "usage: corvane-identify [--module 0|1] [--read SECTION] [--log FILE]\n"
-                 "  Identifies the BMC through the configured IPMI endpoint\n"
-                 "  (CORVANE_IPMI_ENDPOINT, else the registry store, else the kernel device),\n"
-                 "  and prints the host's BIOS version, product name, serial number and system.\n"
-                 "  --read SECTION  prints a section document; SECTION is a number or one of\n"
-                 "                  ");
+    std::fprintf(out, "usage: corvane-identify [--module 0|1] [--read SECTION] [--log FILE]\n"
+                      "  Identifies the BMC through the configured IPMI endpoint\n"
+                      "  (CORVANE_IPMI_ENDPOINT, else the registry store, else the kernel device),\n"
+                      "  and prints the host's BIOS version, product name, serial number and system.\n"
+                      "  --read SECTION  prints a section document; SECTION is a number or one of\n"
+                      "                  ");
     for (const SectionName& s : kSections)
         std::fprintf(out, "%s ", s.name);
-    std::fprintf(out,
-                 "\n  --module N      sends the section read to module N of a two-module server\n"
-                 "  --log FILE      writes the core log to FILE (default: PathName/logs/BMC_Access.txt\n"
-                 "                  when the registry store names the installation folder)\n");
+    std::fprintf(out, "\n  --module N      sends the section read to module N of a two-module server\n"
+                      "  --log FILE      writes the core log to FILE (default: PathName/logs/BMC_Access.txt\n"
+                      "                  when the registry store names the installation folder)\n");
 }
 
 const char* familyName(int kind)
 {
     switch (kind) {
-    case CORVANE_KIND_STANDARD: return "standard BMC";
-    case CORVANE_KIND_STANDARD2: return "standard BMC (second variant)";
-    case CORVANE_KIND_DYAD: return "Dyad series (two CPU/IO modules)";
-    case CORVANE_KIND_BREVON: return "Brevon family";
-    case CORVANE_KIND_PESCA: return "Pesca family";
-    default: return "unrecognised";
+    case CORVANE_KIND_STANDARD:
+        return "standard BMC";
+    case CORVANE_KIND_STANDARD2:
+        return "standard BMC (second variant)";
+    case CORVANE_KIND_DYAD:
+        return "Dyad series (two CPU/IO modules)";
+    case CORVANE_KIND_BREVON:
+        return "Brevon family";
+    case CORVANE_KIND_PESCA:
+        return "Pesca family";
+    default:
+        return "unrecognised";
     }
 }
 
@@ -106,7 +115,7 @@ void printHostFacts()
     }
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -167,7 +176,8 @@ int main(int argc, char** argv)
             std::printf("%s\n", document);
         std::free(document);
         if (result == 1) {
-            std::fprintf(stderr, "corvane-identify: the BMC is busy: another program is changing the configuration\n");
+            std::fprintf(
+                stderr, "corvane-identify: the BMC is busy: another program is changing the configuration\n");
             return 1;
         }
         if (result != 0) {
@@ -185,8 +195,8 @@ int main(int argc, char** argv)
     std::printf("Product ID:        %s\n", getProductId());
     uint8_t revision[2] = {}, aux[2] = {};
     if (getBmcFwRevision(revision, aux) == 0)
-        std::printf("Firmware revision: %d.%02X (auxiliary %02X %02X)\n", revision[0] & 0x7F, revision[1], aux[0],
-                    aux[1]);
+        std::printf("Firmware revision: %d.%02X (auxiliary %02X %02X)\n", revision[0] & 0x7F, revision[1],
+                    aux[0], aux[1]);
     else
         std::printf("Firmware revision: (no answer)\n");
     char sdrVersion[300] = {};

@@ -101,14 +101,15 @@ std::string whatIsWrong(const std::vector<char*>& args, const ReportOptions* ava
         for (const char letter : letters) {
             const char* name = sectionName(letter);
             if (!name) {
-                return "unknown section letter '" + std::string(1, letter) + "' in -bmc " + std::string(letters);
+                return "unknown section letter '" + std::string(1, letter) + "' in -bmc " +
+                       std::string(letters);
             }
             if (available) {
                 ReportOptions probe = *available;
                 const char one[2] = {letter, '\0'};
                 if (check_OptionArg(&probe, one) != 0) {
-                    return "this BMC has no " + std::string(name) + " section (letter '" + std::string(1, letter) +
-                           "')";
+                    return "this BMC has no " + std::string(name) + " section (letter '" +
+                           std::string(1, letter) + "')";
                 }
             }
         }
@@ -126,7 +127,7 @@ std::string defaultLogPath()
     return host::joinPath(host::joinPath(folder, "logs"), "BMC_Access.txt");
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -185,7 +186,8 @@ int main(int argc, char** argv)
     if (kind == CORVANE_KIND_UNKNOWN) {
         uint8_t deviceId = 0;
         getDeviceID(&deviceId);
-        std::fprintf(stderr, "%s: the BMC (device ID 0x%02X) is not one this program knows\n", kName, deviceId);
+        std::fprintf(stderr, "%s: the BMC (device ID 0x%02X) is not one this program knows\n", kName,
+                     deviceId);
         return kNoReport;
     }
     if (is_DyadSeries()) {

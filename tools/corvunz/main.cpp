@@ -67,16 +67,21 @@ int usage(const char* problem)
 std::vector<std::string> safeParts(std::string_view name, bool& isFolder)
 {
     isFolder = !name.empty() && name.back() == '/';
-    if (isFolder) name.remove_suffix(1);
-    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos) return {};
+    if (isFolder)
+        name.remove_suffix(1);
+    if (name.empty() || name.front() == '/' || name.find('\\') != std::string_view::npos)
+        return {};
     std::vector<std::string> parts;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
+        if (end == std::string_view::npos)
+            end = name.size();
         std::string_view part = name.substr(start, end - start);
-        if (part == "..") return {};
-        if (!part.empty() && part != ".") parts.emplace_back(part);
+        if (part == "..")
+            return {};
+        if (!part.empty() && part != ".")
+            parts.emplace_back(part);
         start = end + 1;
     }
     return parts;
@@ -86,7 +91,8 @@ bool isSymlinkEntry(zip_t* zip, zip_uint64_t index)
 {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0) return false;
+    if (zip_file_get_external_attributes(zip, index, 0, &opsys, &attributes) != 0)
+        return false;
     return opsys == ZIP_OPSYS_UNIX && S_ISLNK(attributes >> 16);
 }
 
@@ -101,7 +107,8 @@ struct Member {
 std::string joined(const std::vector<std::string>& parts, size_t count)
 {
     std::string path;
-    for (size_t i = 0; i < count; ++i) path += (i ? "/" : "") + parts[i];
+    for (size_t i = 0; i < count; ++i)
+        path += (i ? "/" : "") + parts[i];
     return path;
 }
 
@@ -113,16 +120,20 @@ std::string nameClash(zip_t* zip, zip_int64_t count)
     std::set<std::string> names, files, folders;
     for (zip_int64_t n = 0; n < count; ++n) {
         const char* raw = zip_get_name(zip, static_cast<zip_uint64_t>(n), ZIP_FL_ENC_RAW);
-        if (!raw) continue;
+        if (!raw)
+            continue;
         bool isFolder = false;
         const std::vector<std::string> parts = safeParts(raw, isFolder);
         const std::string path = parts.empty() ? std::string(raw) : joined(parts, parts.size());
-        if (!names.insert(path).second) return "\"" + path + "\" twice";
-        for (size_t i = 1; i < parts.size(); ++i) folders.insert(joined(parts, i));
+        if (!names.insert(path).second)
+            return "\"" + path + "\" twice";
+        for (size_t i = 1; i < parts.size(); ++i)
+            folders.insert(joined(parts, i));
         (isFolder ? folders : files).insert(path);
     }
     for (const std::string& file : files)
-        if (folders.count(file)) return "\"" + file + "\" as a file and as a folder";
+        if (folders.count(file))
+            return "\"" + file + "\" as a file and as a folder";
     return {};
 }
 
@@ -131,14 +142,16 @@ public:
     explicit Fd(int fd = -1) : fd_(fd) {}
     ~Fd()
     {
-        if (fd_ >= 0) ::close(fd_);
+        if (fd_ >= 0)
+            ::close(fd_);
     }
     Fd(const Fd&) = delete;
     Fd& operator=(const Fd&) = delete;
     Fd& operator=(Fd&& other) noexcept
     {
         if (this != &other) {
-            if (fd_ >= 0) ::close(fd_);
+            if (fd_ >= 0)
+                ::close(fd_);
             fd_ = other.fd_;
             other.fd_ = -1;
         }
@@ -155,8 +168,10 @@ private:
 int openFolder(int parent, const std::string& part)
 {
     int fd = ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd >= 0 || errno != ENOENT) return fd;
-    if (::mkdirat(parent, part.c_str(), 0700) != 0 && errno != EEXIST) return -1;
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    if (::mkdirat(parent, part.c_str(), 0700) != 0 && errno != EEXIST)
+        return -1;
     return ::openat(parent, part.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
 
@@ -165,7 +180,8 @@ bool writeAll(int fd, const char* data, size_t size)
     while (size > 0) {
         ssize_t n = ::write(fd, data, size);
         if (n < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             return false;
         }
         data += n;
@@ -183,16 +199,19 @@ bool extract(zip_t* zip, const Member& member, bool overwrite)
     for (size_t i = 0; i < folderParts; ++i) {
         Fd next(openFolder(folder.get(), member.parts[i]));
         if (next.get() < 0) {
-            std::fprintf(stderr, "corvunz: refusing member \"%s\": \"%s\" is not a folder of the working folder (%s)\n",
-                         member.name.c_str(), member.parts[i].c_str(), std::strerror(errno));
+            std::fprintf(
+                stderr,
+                "corvunz: refusing member \"%s\": \"%s\" is not a folder of the working folder (%s)\n",
+                member.name.c_str(), member.parts[i].c_str(), std::strerror(errno));
             return false;
         }
         folder = std::move(next);
     }
-    if (member.isFolder) return true;
+    if (member.isFolder)
+        return true;
 
     const std::string& leaf = member.parts.back();
-    struct stat st{};
+    struct stat st {};
     if (::fstatat(folder.get(), leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
         if (!overwrite) {
             std::fprintf(stderr, "corvunz: \"%s\" exists (use -o to overwrite)\n", member.name.c_str());
@@ -205,7 +224,8 @@ bool extract(zip_t* zip, const Member& member, bool overwrite)
     }
     Fd out(::openat(folder.get(), leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (out.get() < 0) {
-        std::fprintf(stderr, "corvunz: cannot create \"%s\": %s\n", member.name.c_str(), std::strerror(errno));
+        std::fprintf(stderr, "corvunz: cannot create \"%s\": %s\n", member.name.c_str(),
+                     std::strerror(errno));
         return false;
     }
     ::fchmod(out.get(), 0600);
@@ -215,8 +235,10 @@ bool extract(zip_t* zip, const Member& member, bool overwrite)
     char buf[65536];
     while (in && problem.empty()) {
         const zip_int64_t n = zip_fread(in, buf, sizeof buf);
-        if (n < 0) problem = zip_file_strerror(in);
-        if (n <= 0) break;
+        if (n < 0)
+            problem = zip_file_strerror(in);
+        if (n <= 0)
+            break;
         if (static_cast<uint64_t>(n) > member.size - written) {
             problem = "its data runs past the " + std::to_string(member.size) + " bytes it declares";
         } else if (!writeAll(out.get(), buf, static_cast<size_t>(n))) {
@@ -224,7 +246,8 @@ bool extract(zip_t* zip, const Member& member, bool overwrite)
         }
         written += static_cast<uint64_t>(n);
     }
-    if (in && zip_fclose(in) != 0 && problem.empty()) problem = zip_strerror(zip);
+    if (in && zip_fclose(in) != 0 && problem.empty())
+        problem = zip_strerror(zip);
     if (!problem.empty()) {
         std::fprintf(stderr, "corvunz: cannot extract \"%s\": %s\n", member.name.c_str(), problem.c_str());
         ::unlinkat(folder.get(), leaf.c_str(), 0);  // no half file stays behind
@@ -233,7 +256,7 @@ bool extract(zip_t* zip, const Member& member, bool overwrite)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -248,8 +271,10 @@ int main(int argc, char** argv)
         else
             return usage((std::string("unknown option ") + argv[i]).c_str());
     }
-    if (!doExtract) return usage("-x is needed");
-    if (i >= argc) return usage("an archive is needed");
+    if (!doExtract)
+        return usage("-x is needed");
+    if (i >= argc)
+        return usage("an archive is needed");
     const std::string archive = argv[i++];
     std::vector<std::string> wanted(argv + i, argv + argc);
 
@@ -258,7 +283,8 @@ int main(int argc, char** argv)
     if (!zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
-        std::fprintf(stderr, "corvunz: cannot open archive \"%s\": %s\n", archive.c_str(), zip_error_strerror(&ze));
+        std::fprintf(stderr, "corvunz: cannot open archive \"%s\": %s\n", archive.c_str(),
+                     zip_error_strerror(&ze));
         zip_error_fini(&ze);
         return 1;
     }
@@ -268,13 +294,15 @@ int main(int argc, char** argv)
     std::vector<bool> found(wanted.size(), false);
     const zip_int64_t count = zip_get_num_entries(zip, 0);
     if (count > kMaxMembers) {
-        std::fprintf(stderr, "corvunz: refusing archive \"%s\": it holds %" PRId64 " members, more than %" PRId64 "\n",
-                     archive.c_str(), static_cast<int64_t>(count), static_cast<int64_t>(kMaxMembers));
+        std::fprintf(
+            stderr, "corvunz: refusing archive \"%s\": it holds %" PRId64 " members, more than %" PRId64 "\n",
+            archive.c_str(), static_cast<int64_t>(count), static_cast<int64_t>(kMaxMembers));
         zip_discard(zip);
         return 1;
     }
     if (const std::string clash = nameClash(zip, count); !clash.empty()) {
-        std::fprintf(stderr, "corvunz: refusing archive \"%s\": it holds %s\n", archive.c_str(), clash.c_str());
+        std::fprintf(stderr, "corvunz: refusing archive \"%s\": it holds %s\n", archive.c_str(),
+                     clash.c_str());
         zip_discard(zip);
         return 1;
     }
@@ -282,18 +310,22 @@ int main(int argc, char** argv)
     for (zip_int64_t n = 0; n < count; ++n) {
         const auto index = static_cast<zip_uint64_t>(n);
         const char* raw = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
-        if (!raw) continue;
+        if (!raw)
+            continue;
         const std::string name = raw;
         if (!wanted.empty()) {
             bool selected = false;
             for (size_t w = 0; w < wanted.size(); ++w)
-                if (wanted[w] == name) selected = found[w] = true;
-            if (!selected) continue;
+                if (wanted[w] == name)
+                    selected = found[w] = true;
+            if (!selected)
+                continue;
         }
         Member member{index, name, {}, false, 0};
         member.parts = safeParts(name, member.isFolder);
         if (member.parts.empty() || isSymlinkEntry(zip, index)) {
-            std::fprintf(stderr, "corvunz: refusing member \"%s\": it would land outside the working folder\n",
+            std::fprintf(stderr,
+                         "corvunz: refusing member \"%s\": it would land outside the working folder\n",
                          name.c_str());
             zip_discard(zip);
             return 1;
@@ -302,22 +334,25 @@ int main(int argc, char** argv)
         zip_stat_init(&stat);
         if (!member.isFolder) {
             if (zip_stat_index(zip, index, 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)) {
-                std::fprintf(stderr, "corvunz: refusing member \"%s\": its size is not known\n", name.c_str());
+                std::fprintf(stderr, "corvunz: refusing member \"%s\": its size is not known\n",
+                             name.c_str());
                 zip_discard(zip);
                 return 1;
             }
             member.size = stat.size;
             if (member.size > kMaxMemberBytes) {
-                std::fprintf(stderr, "corvunz: refusing member \"%s\": %" PRIu64 " bytes, more than the %" PRIu64
-                                     " bytes a member may hold\n",
+                std::fprintf(stderr,
+                             "corvunz: refusing member \"%s\": %" PRIu64 " bytes, more than the %" PRIu64
+                             " bytes a member may hold\n",
                              name.c_str(), member.size, kMaxMemberBytes);
                 zip_discard(zip);
                 return 1;
             }
             total += member.size;
             if (total > kMaxTotalBytes) {
-                std::fprintf(stderr, "corvunz: refusing archive \"%s\": its members hold more than the %" PRIu64
-                                     " bytes an extraction may write\n",
+                std::fprintf(stderr,
+                             "corvunz: refusing archive \"%s\": its members hold more than the %" PRIu64
+                             " bytes an extraction may write\n",
                              archive.c_str(), kMaxTotalBytes);
                 zip_discard(zip);
                 return 1;
@@ -327,7 +362,8 @@ int main(int argc, char** argv)
     }
     for (size_t w = 0; w < wanted.size(); ++w) {
         if (!found[w]) {
-            std::fprintf(stderr, "corvunz: \"%s\" is not in archive \"%s\"\n", wanted[w].c_str(), archive.c_str());
+            std::fprintf(stderr, "corvunz: \"%s\" is not in archive \"%s\"\n", wanted[w].c_str(),
+                         archive.c_str());
             zip_discard(zip);
             return kMissingMember;
         }

@@ -21,10 +21,9 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: corvzip -o ARCHIVE MARKER [NAME...]\n"
-    "  Packs MARKER and the named files of the working folder into ARCHIVE.\n"
-    "  -o  overwrite ARCHIVE if it exists\n";
+constexpr const char* kUsage = "usage: corvzip -o ARCHIVE MARKER [NAME...]\n"
+                               "  Packs MARKER and the named files of the working folder into ARCHIVE.\n"
+                               "  -o  overwrite ARCHIVE if it exists\n";
 
 int usage(const char* problem)
 {
@@ -35,20 +34,24 @@ int usage(const char* problem)
 // A member name must stay inside the folder it is unpacked into.
 bool safeMemberName(std::string_view name)
 {
-    if (name.empty() || name.front() == '/' || name.back() == '/') return false;
-    if (name.find('\\') != std::string_view::npos) return false;
+    if (name.empty() || name.front() == '/' || name.back() == '/')
+        return false;
+    if (name.find('\\') != std::string_view::npos)
+        return false;
     size_t start = 0;
     while (start <= name.size()) {
         size_t end = name.find('/', start);
-        if (end == std::string_view::npos) end = name.size();
+        if (end == std::string_view::npos)
+            end = name.size();
         std::string_view part = name.substr(start, end - start);
-        if (part.empty() || part == "..") return false;
+        if (part.empty() || part == "..")
+            return false;
         start = end + 1;
     }
     return true;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -60,21 +63,24 @@ int main(int argc, char** argv)
         else
             return usage((std::string("unknown option ") + argv[i]).c_str());
     }
-    if (argc - i < 2) return usage("an archive and a marker are needed");
+    if (argc - i < 2)
+        return usage("an archive and a marker are needed");
     const std::string archive = argv[i++];
     std::vector<std::string> names;
     std::set<std::string> seen;
     for (; i < argc; ++i) {
         std::string name = argv[i];
         if (!safeMemberName(name)) {
-            std::fprintf(stderr, "corvzip: refusing name \"%s\": not a file of the working folder\n", name.c_str());
+            std::fprintf(stderr, "corvzip: refusing name \"%s\": not a file of the working folder\n",
+                         name.c_str());
             return 1;
         }
-        if (seen.insert(name).second) names.push_back(name);
+        if (seen.insert(name).second)
+            names.push_back(name);
     }
 
     for (const std::string& name : names) {
-        struct stat st{};
+        struct stat st {};
         if (::lstat(name.c_str(), &st) != 0) {
             std::fprintf(stderr, "corvzip: cannot read \"%s\": %s\n", name.c_str(), std::strerror(errno));
             return 1;
@@ -86,7 +92,7 @@ int main(int argc, char** argv)
     }
 
     ::umask(077);
-    struct stat existing{};
+    struct stat existing {};
     if (!overwrite && ::stat(archive.c_str(), &existing) == 0) {
         std::fprintf(stderr, "corvzip: archive \"%s\" exists (use -o to overwrite)\n", archive.c_str());
         return 1;
@@ -96,7 +102,8 @@ int main(int argc, char** argv)
     if (!zip) {
         zip_error_t ze;
         zip_error_init_with_code(&ze, error);
-        std::fprintf(stderr, "corvzip: cannot create archive \"%s\": %s\n", archive.c_str(), zip_error_strerror(&ze));
+        std::fprintf(stderr, "corvzip: cannot create archive \"%s\": %s\n", archive.c_str(),
+                     zip_error_strerror(&ze));
         zip_error_fini(&ze);
         return 1;
     }
@@ -104,7 +111,8 @@ int main(int argc, char** argv)
         zip_source_t* source = zip_source_file(zip, name.c_str(), 0, -1);
         zip_int64_t index = source ? zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_UTF_8) : -1;
         if (index < 0) {
-            if (source) zip_source_free(source);
+            if (source)
+                zip_source_free(source);
             std::fprintf(stderr, "corvzip: cannot add \"%s\": %s\n", name.c_str(), zip_strerror(zip));
             zip_discard(zip);
             return 1;
@@ -113,7 +121,8 @@ int main(int argc, char** argv)
                                          static_cast<zip_uint32_t>(S_IFREG | 0600) << 16);
     }
     if (zip_close(zip) != 0) {
-        std::fprintf(stderr, "corvzip: cannot write archive \"%s\": %s\n", archive.c_str(), zip_strerror(zip));
+        std::fprintf(stderr, "corvzip: cannot write archive \"%s\": %s\n", archive.c_str(),
+                     zip_strerror(zip));
         zip_discard(zip);
         return 1;
     }

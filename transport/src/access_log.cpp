@@ -17,7 +17,7 @@ const bool g_loaded = [] {
     return true;
 }();
 
-} // namespace
+}  // namespace
 
 void reloadAccessLog()
 {
@@ -35,8 +35,14 @@ void reloadAccessLog()
     }
 }
 
-bool accessLogEnabled() { return transportState().accessLogEnabled; }
-const std::string& accessLogPath() { return transportState().accessLogPath; }
+bool accessLogEnabled()
+{
+    return transportState().accessLogEnabled;
+}
+const std::string& accessLogPath()
+{
+    return transportState().accessLogPath;
+}
 
 void accessLog(const char* format, ...)
 {
@@ -53,4 +59,4 @@ void accessLog(const char* format, ...)
     va_end(args);
 }
 
-} // namespace portico
+}  // namespace portico

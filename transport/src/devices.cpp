@@ -4,8 +4,8 @@
 #include <cstring>
 #include <span>
 
-#include "host/clock.h"
 #include "host/boundary.h"
+#include "host/clock.h"
 #include "host/devices.h"
 #include "portico/portico.h"
 #include "transport_internal.h"
@@ -13,12 +13,12 @@
 namespace portico {
 namespace {
 
-constexpr uint8_t kAppNetfnLun = 0x18;      // application netfn 0x06, LUN 0
+constexpr uint8_t kAppNetfnLun = 0x18;  // application netfn 0x06, LUN 0
 constexpr uint8_t kSendMessage = 0x34;
-constexpr uint8_t kRequesterAddress = 0x20; // the BMC's system interface
-constexpr uint8_t kRequesterSeqLun = 0xAA;  // sequence 0x2A, LUN 2
-constexpr uint8_t kBridgedSeqLun = 0xA8;    // sequence 0x2A, LUN 0
-constexpr uint8_t kQueueNetfnLun = 0xF0;    // OEM netfn 0x3C
+constexpr uint8_t kRequesterAddress = 0x20;  // the BMC's system interface
+constexpr uint8_t kRequesterSeqLun = 0xAA;   // sequence 0x2A, LUN 2
+constexpr uint8_t kBridgedSeqLun = 0xA8;     // sequence 0x2A, LUN 0
+constexpr uint8_t kQueueNetfnLun = 0xF0;     // OEM netfn 0x3C
 constexpr uint8_t kQueueRead = 0x01;
 constexpr uint8_t kQueueClear = 0x02;
 
@@ -39,7 +39,7 @@ int32_t sendToWork(const uint8_t* request, uint32_t length)
                       &transportState().workOutputLength);
 }
 
-} // namespace
+}  // namespace
 
 // The Send Message request that carries `inner` to `slaveAddress` on
 // `channel`; empty when the inner request does not fit.
@@ -63,9 +63,12 @@ size_t buildSendMessage(std::span<const uint8_t> inner, uint8_t slaveAddress, ui
     return n + 8;
 }
 
-std::span<const uint8_t> workOutput() { return {transportState().workOutput.data(), transportState().workOutputLength}; }
+std::span<const uint8_t> workOutput()
+{
+    return {transportState().workOutput.data(), transportState().workOutputLength};
+}
 
-} // namespace portico
+}  // namespace portico
 
 using namespace portico;
 
@@ -77,8 +80,8 @@ try {
     if (!request)
         return -1;
     std::array<uint8_t, kWorkCapacity> message{};
-    const size_t length = buildSendMessage(std::span<const uint8_t>(request, requestLength),
-                                           slaveAddress, channel, message);
+    const size_t length =
+        buildSendMessage(std::span<const uint8_t>(request, requestLength), slaveAddress, channel, message);
     if (length == 0)
         return -1;
     const int32_t status = sendToWork(message.data(), static_cast<uint32_t>(length));
@@ -114,7 +117,8 @@ CORVANE_BOUNDARY(-1)
 CORVANE_EXPORT int32_t ipmbAccess_ClearMsg(uint8_t queue)
 try {
     const uint8_t clear[3] = {kQueueNetfnLun, kQueueClear, queue};
-    if (sendToWork(clear, sizeof clear) != 0 || transportState().workOutputLength < 3 || transportState().workOutput[2] != 0)
+    if (sendToWork(clear, sizeof clear) != 0 || transportState().workOutputLength < 3 ||
+        transportState().workOutput[2] != 0)
         return -1;
     return 0;
 }
@@ -162,4 +166,4 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-} // extern "C"
+}  // extern "C"

@@ -4,8 +4,8 @@
 #include <memory>
 #include <span>
 
-#include "host/clock.h"
 #include "host/boundary.h"
+#include "host/clock.h"
 #include "host/ipmi_endpoint.h"
 #include "portico/portico.h"
 #include "transport_internal.h"
@@ -72,10 +72,9 @@ int32_t wmiRoute(const uint8_t* request, uint32_t requestLength, uint8_t* respon
     return result != 0 ? -3 : 0;
 }
 
-} // namespace
+}  // namespace
 
-
-} // namespace portico
+}  // namespace portico
 
 using namespace portico;
 

@@ -56,4 +56,4 @@ void accessLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
 constexpr uint32_t kDeviceRetryWaitMs = 500;
 constexpr int kDeviceAttempts = 3;
 
-} // namespace portico
+}  // namespace portico

@@ -9,7 +9,10 @@ TransportState& transportState()
     return *state;
 }
 
-RouteState& routeState() { return transportState().route; }
+RouteState& routeState()
+{
+    return transportState().route;
+}
 
 void resetTransportState()
 {
@@ -17,4 +20,4 @@ void resetTransportState()
     reloadAccessLog();
 }
 
-} // namespace portico
+}  // namespace portico

@@ -21,9 +21,15 @@ public:
 AbsentProvider g_absent;
 Provider* g_installed = nullptr;
 
-} // namespace
+}  // namespace
 
-Provider& provider() { return g_installed ? *g_installed : static_cast<Provider&>(g_absent); }
-void setProvider(Provider* p) { g_installed = p; }
+Provider& provider()
+{
+    return g_installed ? *g_installed : static_cast<Provider&>(g_absent);
+}
+void setProvider(Provider* p)
+{
+    g_installed = p;
+}
 
-} // namespace portico::wmi
+}  // namespace portico::wmi

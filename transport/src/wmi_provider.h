@@ -19,7 +19,10 @@ constexpr HRESULT kFalse = 1;  // success without a result (an empty enumeration
 constexpr HRESULT kClassNotRegistered = static_cast<HRESULT>(0x80040154u);
 constexpr HRESULT kPointer = static_cast<HRESULT>(0x80004003u);
 constexpr HRESULT kTypeMismatch = static_cast<HRESULT>(0x80041005u);
-inline bool failed(HRESULT hr) { return hr < 0; }
+inline bool failed(HRESULT hr)
+{
+    return hr < 0;
+}
 
 // ExecQuery flags: forward-only and return-immediately.
 constexpr int32_t kQueryFlags = 0x30;
@@ -32,10 +35,34 @@ struct Value {
     std::string text;
     std::vector<uint8_t> bytes;
 
-    static Value makeUI1(uint8_t v) { Value x; x.type = Type::UI1; x.ui1 = v; return x; }
-    static Value makeI4(int32_t v) { Value x; x.type = Type::I4; x.i4 = v; return x; }
-    static Value makeText(std::string v) { Value x; x.type = Type::Text; x.text = std::move(v); return x; }
-    static Value makeBytes(std::vector<uint8_t> v) { Value x; x.type = Type::ByteArray; x.bytes = std::move(v); return x; }
+    static Value makeUI1(uint8_t v)
+    {
+        Value x;
+        x.type = Type::UI1;
+        x.ui1 = v;
+        return x;
+    }
+    static Value makeI4(int32_t v)
+    {
+        Value x;
+        x.type = Type::I4;
+        x.i4 = v;
+        return x;
+    }
+    static Value makeText(std::string v)
+    {
+        Value x;
+        x.type = Type::Text;
+        x.text = std::move(v);
+        return x;
+    }
+    static Value makeBytes(std::vector<uint8_t> v)
+    {
+        Value x;
+        x.type = Type::ByteArray;
+        x.bytes = std::move(v);
+        return x;
+    }
 };
 
 // An instance, or the in- or out-parameters of a method call.
@@ -92,4 +119,4 @@ public:
 Provider& provider();
 void setProvider(Provider* provider);
 
-} // namespace portico::wmi
+}  // namespace portico::wmi

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "portico/portico.h"
 #include "host/boundary.h"
+#include "portico/portico.h"
 #include "transport_internal.h"
 #include "wmi_provider.h"
 
@@ -35,16 +35,22 @@ constexpr uint8_t kResponderAddress = 0x20;
 // The five 32-bit values that end the "Data" parameter, sent unchanged.
 constexpr uint32_t kDataTrailer[5] = {1, 10000000, 10000000, 5000000, 30};
 
-unsigned long hex(HRESULT hr) { return static_cast<unsigned long>(static_cast<uint32_t>(hr)); }
+unsigned long hex(HRESULT hr)
+{
+    return static_cast<unsigned long>(static_cast<uint32_t>(hr));
+}
 
 Services* servicesOf(PorticoWmiServices** services)
 {
     return (services && *services) ? (*services)->services.get() : nullptr;
 }
 
-} // namespace
+}  // namespace
 
-uint8_t lastCompletionCode() { return transportState().lastCompletionCode; }
+uint8_t lastCompletionCode()
+{
+    return transportState().lastCompletionCode;
+}
 
 // WMI object-path escaping of an instance name: the name split at every
 // backslash, empty pieces dropped, the pieces joined with two backslashes.
@@ -87,14 +93,22 @@ std::vector<uint8_t> dataParameter(const uint8_t* request, uint32_t requestLengt
     return data;
 }
 
-} // namespace portico
+}  // namespace portico
 
 using namespace portico;
 
 extern "C" {
 
-CORVANE_EXPORT void porticoReleaseServices(PorticoWmiServices* services) try { delete services; } CORVANE_BOUNDARY_VOID
-CORVANE_EXPORT void porticoReleaseVariant(PorticoVariant* value) try { delete value; } CORVANE_BOUNDARY_VOID
+CORVANE_EXPORT void porticoReleaseServices(PorticoWmiServices* services)
+try {
+    delete services;
+}
+CORVANE_BOUNDARY_VOID
+CORVANE_EXPORT void porticoReleaseVariant(PorticoVariant* value)
+try {
+    delete value;
+}
+CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT int32_t searchMSIpmiDriver(PorticoWmiServices** services)
 try {
@@ -141,8 +155,8 @@ try {
     *path = nullptr;
     try {
         std::unique_ptr<Enumerator> enumerator;
-        HRESULT hr = connection->execQuery("WQL", std::string("SELECT * FROM ") + kClassName,
-                                           kQueryFlags, enumerator);
+        HRESULT hr =
+            connection->execQuery("WQL", std::string("SELECT * FROM ") + kClassName, kQueryFlags, enumerator);
         if (failed(hr) || !enumerator) {
             accessLog("[ERROR] ExecQuery() : %lx", hex(failed(hr) ? hr : kPointer));
             return -13;
@@ -202,7 +216,8 @@ try {
             failed(put("Command", Value::makeUI1(request[1]))) ||
             failed(put("RequestDataSize", Value::makeI4(static_cast<int32_t>(dataLength)))))
             return -17;
-        hr = transportState().inParameters->put("DataSize", Value::makeI4(static_cast<int32_t>(padded + sizeof kDataTrailer)));
+        hr = transportState().inParameters->put(
+            "DataSize", Value::makeI4(static_cast<int32_t>(padded + sizeof kDataTrailer)));
         if (failed(hr))
             return hr;
         if (failed(put("Data", Value::makeBytes(dataParameter(request, requestLength)))))
@@ -239,7 +254,8 @@ try {
             accessLog("[ERROR] ExecMethod Get() : %lx", hex(failed(hr) ? hr : kTypeMismatch));
             return -19;
         }
-        transportState().lastCompletionCode = code.type == Value::Type::UI1 ? code.ui1 : static_cast<uint8_t>(code.i4);
+        transportState().lastCompletionCode =
+            code.type == Value::Type::UI1 ? code.ui1 : static_cast<uint8_t>(code.i4);
         Value data;
         hr = outParameters->get("ResponseData", data);
         if (failed(hr) || data.type != Value::Type::ByteArray) {
@@ -255,8 +271,8 @@ try {
 CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t bmc_Access2(const uint8_t* request, uint32_t requestLength, uint8_t* response,
-                                   uint32_t capacity, uint32_t* responseLength,
-                                   PorticoWmiServices** services, PorticoBstr path)
+                                   uint32_t capacity, uint32_t* responseLength, PorticoWmiServices** services,
+                                   PorticoBstr path)
 try {
     if (!response || !responseLength)
         return 1;
@@ -295,4 +311,4 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-} // extern "C"
+}  // extern "C"

@@ -48,38 +48,38 @@
 #define ALERT_POLICY_VALUES(n) (ALERT_TABLES * (1 + ALERT_LEVELS * (n)))
 
 typedef struct AltMailRecord {
-    char timeout[4];      /* SMTP response time, decimal, at most 3 digits;
-                             empty when the BMC's value has more */
-    char to[3][256];      /* receiver 1, 2, 3 address */
+    char timeout[4]; /* SMTP response time, decimal, at most 3 digits;
+                        empty when the BMC's value has more */
+    char to[3][256]; /* receiver 1, 2, 3 address */
     char from[256];
     char replyTo[256];
     char subject[64];
-    int32_t flags[7];     /* [0] mail alerting, [1]-[3] receiver 1-3,
-                             [4] severity in subject, [5] X-Priority header
-                             (0 on, 1 off; [4] and [5] only in the newer
-                             layout); [6] date format: 0 "MMDDYYYY",
-                             1 "DDMMYYYY", 2 "YYYYMMDD" */
+    int32_t flags[7]; /* [0] mail alerting, [1]-[3] receiver 1-3,
+                         [4] severity in subject, [5] X-Priority header
+                         (0 on, 1 off; [4] and [5] only in the newer
+                         layout); [6] date format: 0 "MMDDYYYY",
+                         1 "DDMMYYYY", 2 "YYYYMMDD" */
 } AltMailRecord;
 
 typedef struct AltSmtpRecord {
-    char server[256];     /* SMTP server address */
-    char port[6];         /* decimal, at most 5 digits */
+    char server[256]; /* SMTP server address */
+    char port[6];     /* decimal, at most 5 digits */
     char userName[65];
-    char password[21];    /* at most 19 characters are taken */
-    int32_t flags[5];     /* [0] SMTP authentication, [1] CRAM-MD5,
-                             [2] LOGIN, [3] PLAIN (0 on, 1 off);
-                             [4] IPv6 server address supported (0 yes,
-                             1 no; read only) */
+    char password[21]; /* at most 19 characters are taken */
+    int32_t flags[5];  /* [0] SMTP authentication, [1] CRAM-MD5,
+                          [2] LOGIN, [3] PLAIN (0 on, 1 off);
+                          [4] IPv6 server address supported (0 yes,
+                          1 no; read only) */
 } AltSmtpRecord;
 
 typedef struct AltSnmpRecord {
-    char name[17];        /* computer name */
+    char name[17]; /* computer name */
     char community[17];
-    char retry[2];        /* alert retry count, one digit */
-    char timeout[3];      /* alert timeout, at most 2 digits */
-    int32_t flags[3];     /* [0] SNMP alerting, [1] acknowledge (0 on,
-                             1 off); [2] alert process: 1 all receivers
-                             ("ALL"), 0 one receiver ("ONE") */
+    char retry[2];    /* alert retry count, one digit */
+    char timeout[3];  /* alert timeout, at most 2 digits */
+    int32_t flags[3]; /* [0] SNMP alerting, [1] acknowledge (0 on,
+                         1 off); [2] alert process: 1 all receivers
+                         ("ALL"), 0 one receiver ("ONE") */
     char destination[3][16];
     int32_t destinationState[3]; /* 0 enabled, 1 disabled */
 } AltSnmpRecord;
@@ -137,7 +137,8 @@ CORVANE_EXPORT int32_t get_bmcAltSensor(AlertItemTable* table, int32_t* level, i
                                         int32_t initialise);
 /* Rewrites the level digits of the copy's entries from the state triples
  * and the policy type from the level; sends when asked. */
-CORVANE_EXPORT int32_t set_bmcAltSensor(const AlertItemTable* table, int32_t level, int32_t mail, int32_t send);
+CORVANE_EXPORT int32_t set_bmcAltSensor(const AlertItemTable* table, int32_t level, int32_t mail,
+                                        int32_t send);
 
 /* Fill the reading type, sensor type and state pointer of every item of the
  * four tables from the platform's catalogue (standard, Pesca, two-module);

@@ -21,37 +21,37 @@ typedef struct BatteryControllerConfig {
 
 // The controller's information.
 typedef struct BatteryControllerInfo {
-    char manufacturerName[9];  // text item 0x10
-    char deviceName[9];        // text item 0x11
-    char fwRevision[6];        // "%02X.%02X"
-    char batteryType[9];       // text item 0x12
-    char approxTimeCurrent[8]; // run time at full charge, current load: "%d:%d" or "-"
-    char approxTimeMaximum[8]; // run time at full charge, maximum load
-    char ratedCapacity[6];     // number item 0x0C
-    char ratedPower[6];        // power item 0x19, data bytes 11-12
-    char peakVa[6];            // power item 0x19, data bytes 9-10
-    char chargePower[6];       // the largest of the three first power values
+    char manufacturerName[9];   // text item 0x10
+    char deviceName[9];         // text item 0x11
+    char fwRevision[6];         // "%02X.%02X"
+    char batteryType[9];        // text item 0x12
+    char approxTimeCurrent[8];  // run time at full charge, current load: "%d:%d" or "-"
+    char approxTimeMaximum[8];  // run time at full charge, maximum load
+    char ratedCapacity[6];      // number item 0x0C
+    char ratedPower[6];         // power item 0x19, data bytes 11-12
+    char peakVa[6];             // power item 0x19, data bytes 9-10
+    char chargePower[6];        // the largest of the three first power values
 } BatteryControllerInfo;
 
 // One battery pack.
 typedef struct BatteryPack {
-    char capacity[6];           // full charge capacity (0x58)
-    char remainingCapacity[11]; // chargePercent x capacity / 100
-    char chargePercent[6];      // 0x59
-    char ratedCapacity[6];      // number item 0x5B
-    char voltage[11];           // unsigned
-    char current[12];           // signed
-    char manufacturerName[9];   // text item 0x5F
-    char modelName[9];          // text item 0x60
-    char serial[15];            // manufacture date and serial number, "%d%02d%02d_%d"
-    char batteryType[9];        // text item 0x61
-    char workingHours[6];       // number item 0x62
-    char rechargedCount[6];     // number item 0x5E
-    char fullChargedCount[6];   // number item 0x63
-    int32_t packState;          // 0 normal, 1 warning, 2 error, 3 not connected
-    int32_t chargeState;        // from the second status byte: 1 bit 2; else 0 bits 0, 1 or 3;
-                                // else 2 with bit 7, 3 without
-    int32_t replaceFlag;        // 0 replacement needed, 1 not needed
+    char capacity[6];            // full charge capacity (0x58)
+    char remainingCapacity[11];  // chargePercent x capacity / 100
+    char chargePercent[6];       // 0x59
+    char ratedCapacity[6];       // number item 0x5B
+    char voltage[11];            // unsigned
+    char current[12];            // signed
+    char manufacturerName[9];    // text item 0x5F
+    char modelName[9];           // text item 0x60
+    char serial[15];             // manufacture date and serial number, "%d%02d%02d_%d"
+    char batteryType[9];         // text item 0x61
+    char workingHours[6];        // number item 0x62
+    char rechargedCount[6];      // number item 0x5E
+    char fullChargedCount[6];    // number item 0x63
+    int32_t packState;           // 0 normal, 1 warning, 2 error, 3 not connected
+    int32_t chargeState;         // from the second status byte: 1 bit 2; else 0 bits 0, 1 or 3;
+                                 // else 2 with bit 7, 3 without
+    int32_t replaceFlag;         // 0 replacement needed, 1 not needed
 } BatteryPack;
 
 // Both packs; pack 2's selectors are pack 1's plus 0x14.

@@ -62,9 +62,10 @@ CORVANE_EXPORT int32_t getBios_PostEndCtrl(uint8_t block, int32_t* postErrorPaus
 CORVANE_EXPORT int32_t setBios_PostEndCtrl(int32_t postErrorPause, int32_t memoryError, int32_t cliSetup);
 // One serial port byte (offset CORVANE_BIOS_SERIAL_A or _B; any other offset
 // is refused with -1 and nothing is read or written).
-CORVANE_EXPORT int32_t getBios_SerialConf(uint8_t block, uint8_t offset, int32_t* enabled, int32_t* baseAddress,
-                                          int32_t* interrupt);
-CORVANE_EXPORT int32_t setBios_SerialConf(uint8_t offset, int32_t enabled, int32_t baseAddress, int32_t interrupt);
+CORVANE_EXPORT int32_t getBios_SerialConf(uint8_t block, uint8_t offset, int32_t* enabled,
+                                          int32_t* baseAddress, int32_t* interrupt);
+CORVANE_EXPORT int32_t setBios_SerialConf(uint8_t offset, int32_t enabled, int32_t baseAddress,
+                                          int32_t interrupt);
 // Console redirection (offsets 6, 7, 8). On a failed read the elements
 // decoded so far stay in the output.
 CORVANE_EXPORT int32_t getBios_RedrctConf(uint8_t block, int32_t console[8]);

@@ -9,8 +9,8 @@
 #include "host/export.h"
 
 /* Kinds of AgentLastError byte 0. */
-#define AGENT_ERROR_SHORT_RESPONSE 6   /* response shorter than 3 bytes */
-#define AGENT_ERROR_COMPLETION_CODE 7  /* non-zero completion code */
+#define AGENT_ERROR_SHORT_RESPONSE 6  /* response shorter than 3 bytes */
+#define AGENT_ERROR_COMPLETION_CODE 7 /* non-zero completion code */
 #define AGENT_LAST_ERROR_SIZE 20
 
 /* An opened named mutex (opaque). */

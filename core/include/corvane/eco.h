@@ -60,7 +60,7 @@ typedef struct NodeManagerStatus {
 
 // The BMC's reference power consumption.
 typedef struct PowerConsumptionInfo {
-    char refUpper[6];           // highest reference power, watts
+    char refUpper[6];  // highest reference power, watts
     char refValue2[6];
     char refValue3[6];
     char refLower[6];           // lowest reference power, watts
@@ -117,8 +117,8 @@ CORVANE_EXPORT int32_t get_CpuCore(void);
 
 // Checks the thresholds Pa and Pn the user entered against each other and the range.
 CORVANE_EXPORT int32_t check_EcoValueRange(const NodeManagerPowerInfo* info,
-                                       const PowerConsumptionInfo* reference);
+                                           const PowerConsumptionInfo* reference);
 CORVANE_EXPORT int32_t check_EcoValueRangePesca(const PowerCapRecord* record,
-                                            const PowerConsumptionInfo* reference);
+                                                const PowerConsumptionInfo* reference);
 
 CORVANE_EXTERN_C_END

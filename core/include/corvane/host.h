@@ -17,7 +17,7 @@ CORVANE_EXTERN_C_BEGIN
 // One DWORD value to read: `value` is filled, the two texts name it.
 typedef struct RegistryRecord {
     uint32_t value;
-    const char* keyPath;    // below HKEY_LOCAL_MACHINE
+    const char* keyPath;  // below HKEY_LOCAL_MACHINE
     const char* valueName;
 } RegistryRecord;
 
@@ -27,7 +27,7 @@ typedef struct WdtSettings {
     int32_t WDTTimeoutAction;       // timer actions byte (timeout action, pre-timeout interrupt)
     int32_t WDTPreTimeoutInterval;  // pre-timeout interval in seconds
     int32_t WDTPollingTime;
-    int32_t WDTCountValue;          // countdown in seconds (at most 6553)
+    int32_t WDTCountValue;  // countdown in seconds (at most 6553)
     int32_t WDTCountValueMin;
     int32_t WDTCountValueMax;
     int32_t WDTPollingTimeMin;

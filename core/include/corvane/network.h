@@ -32,8 +32,8 @@
 #define BMC_TIME_ZONE_COUNT 134
 
 typedef struct BmcConType {
-    char display[33];  /* "1Gbps Full" */
-    char keyword[16];  /* "1GFULL" */
+    char display[33]; /* "1Gbps Full" */
+    char keyword[16]; /* "1GFULL" */
 } BmcConType;
 
 typedef struct BmcNetProp {
@@ -82,7 +82,7 @@ typedef struct BmcNetSrvc {
                          port does not fit (left as it is when written back empty) */
     char httpsPort[6];
     char sshPort[6];
-    int32_t httpOff;  /* 0 service on */
+    int32_t httpOff; /* 0 service on */
     int32_t httpsOff;
     int32_t sshOff;
 } BmcNetSrvc;

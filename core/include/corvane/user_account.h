@@ -35,43 +35,43 @@
 #define USR_GROUP_ENTRIES 5
 
 typedef struct UsrAcctRecord {
-    char name[16];      /* at most 15 characters */
-    char password[20];  /* at most 19 characters */
-    int32_t state;      /* 0 enabled, 1 disabled */
-    int32_t privilege;  /* 0 administrator, 1 operator, 2 user */
+    char name[16];     /* at most 15 characters */
+    char password[20]; /* at most 19 characters */
+    int32_t state;     /* 0 enabled, 1 disabled */
+    int32_t privilege; /* 0 administrator, 1 operator, 2 user */
 } UsrAcctRecord;
 
 typedef struct UsrLdapRecord {
-    char address[16];       /* at most 15 characters */
-    char port[6];           /* decimal, at most 5 digits; empty when the BMC's
-                               port does not fit (kept when written back empty) */
-    char searchBase[63];    /* at most 62 characters */
-    char bindDomain[63];    /* at most 62 characters */
-    char bindPassword[32];  /* at most 31 characters */
-    int32_t state;          /* 0 enabled, 1 disabled */
+    char address[16];      /* at most 15 characters */
+    char port[6];          /* decimal, at most 5 digits; empty when the BMC's
+                              port does not fit (kept when written back empty) */
+    char searchBase[63];   /* at most 62 characters */
+    char bindDomain[63];   /* at most 62 characters */
+    char bindPassword[32]; /* at most 31 characters */
+    int32_t state;         /* 0 enabled, 1 disabled */
 } UsrLdapRecord;
 
 typedef struct UsrLdapGrpRecord {
-    char name[256];        /* at most 255 characters; empty: no group */
-    char searchBase[64];   /* at most 62 characters as filled by the library,
-                              63 accepted */
+    char name[256];      /* at most 255 characters; empty: no group */
+    char searchBase[64]; /* at most 62 characters as filled by the library,
+                            63 accepted */
     int32_t privilege;
 } UsrLdapGrpRecord;
 
 typedef struct UsrActdPropRecord {
-    char userDomain[256];           /* at most 255 characters */
-    char timeout[4];                /* decimal seconds, at most 3 digits; empty
-                                       when the BMC's value does not fit */
-    char domainController[3][16];   /* at most 15 characters each */
-    char bindUserName[65];          /* at most 64; newer layout only */
-    char bindPassword[128];         /* at most 127; newer layout only */
-    int32_t flags[4];               /* [0] state; [1..3] 1 when domain
-                                       controller 1..3 is not set */
+    char userDomain[256];         /* at most 255 characters */
+    char timeout[4];              /* decimal seconds, at most 3 digits; empty
+                                     when the BMC's value does not fit */
+    char domainController[3][16]; /* at most 15 characters each */
+    char bindUserName[65];        /* at most 64; newer layout only */
+    char bindPassword[128];       /* at most 127; newer layout only */
+    int32_t flags[4];             /* [0] state; [1..3] 1 when domain
+                                     controller 1..3 is not set */
 } UsrActdPropRecord;
 
 typedef struct UsrActdGrpRecord {
-    char name[256];    /* at most 255 characters; empty: no group */
-    char domain[256];  /* at most 255 characters */
+    char name[256];   /* at most 255 characters; empty: no group */
+    char domain[256]; /* at most 255 characters */
     int32_t privilege;
 } UsrActdGrpRecord;
 

@@ -48,7 +48,10 @@ void freeDocument(char* document)
     }
 }
 
-bool isNetwork(const SectionFile& row) { return row.section == SECTION_NETWORKCONFIG; }
+bool isNetwork(const SectionFile& row)
+{
+    return row.section == SECTION_NETWORKCONFIG;
+}
 
 // Saves one section into `path`; 0 / -1.
 int backupSection(const SectionFile& row, const std::string& path)
@@ -91,8 +94,8 @@ int restoreOnModules(const SectionFile& row, const char* document)
             setBmcModule(module);
             const int32_t status = setBmcBackupData(row.section, document);
             if (status != 0) {
-                writeLogf("execute_restore", __LINE__, "setBmcBackupData error(%s) module %d : %d", row.file, module,
-                          status);
+                writeLogf("execute_restore", __LINE__, "setBmcBackupData error(%s) module %d : %d", row.file,
+                          module, status);
                 setErrorBmcMod(module);
                 result = status;
             }
@@ -109,8 +112,8 @@ int restoreOnModules(const SectionFile& row, const char* document)
     return result;
 }
 
-} // namespace
-} // namespace corvane::backup
+}  // namespace
+}  // namespace corvane::backup
 
 using namespace corvane;
 using namespace corvane::backup;
@@ -131,7 +134,8 @@ try {
         if (request->skip[i] != 0)
             continue;
         const SectionFile& row = kSectionFiles[i];
-        const std::optional<std::string> path = dir ? joinPath(__func__, *dir, row.file, kSectionPathSize) : std::nullopt;
+        const std::optional<std::string> path =
+            dir ? joinPath(__func__, *dir, row.file, kSectionPathSize) : std::nullopt;
         const int result = path ? backupSection(row, *path) : -1;
         appendToList(result == 0 ? successList : errorList, row.file);
     }
@@ -165,7 +169,8 @@ try {
         // file does not make this one fail.
         int result = -1;
         bool invalid = false;
-        const std::optional<std::string> path = dir ? joinPath(__func__, *dir, row.file, kSectionPathSize) : std::nullopt;
+        const std::optional<std::string> path =
+            dir ? joinPath(__func__, *dir, row.file, kSectionPathSize) : std::nullopt;
         char* document = nullptr;
         if (path && read_backupData(&document, path->c_str()) == 0) {
             if (check_backupData(row.section, document) != 0) {

@@ -136,7 +136,7 @@ std::optional<std::string> valueOf(std::string_view text, std::string_view key)
     return std::nullopt;
 }
 
-} // namespace
+}  // namespace
 
 std::optional<std::string> joinPath(const char* function, std::string_view folder, std::string_view name,
                                     size_t capacity)
@@ -153,8 +153,8 @@ std::optional<std::string> joinPath(const char* function, std::string_view folde
         path += '/';
     path.append(name);
     if (path.size() + 1 > capacity) {
-        writeLogf(function, __LINE__, "path too long (%zu bytes, at most %zu) : %s", path.size(), capacity - 1,
-                  path.c_str());
+        writeLogf(function, __LINE__, "path too long (%zu bytes, at most %zu) : %s", path.size(),
+                  capacity - 1, path.c_str());
         return std::nullopt;
     }
     return path;
@@ -178,8 +178,8 @@ WriteResult writeFileAtomically(const std::string& path, std::span<const char> b
     host::UniqueFd fd(::mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd)
         return WriteResult::OpenFailed;
-    bool written = !bytes.empty() && ::fchmod(fd.get(), 0600) == 0 && writeAll(fd.get(), bytes.data(), bytes.size()) &&
-                   ::fsync(fd.get()) == 0;
+    bool written = !bytes.empty() && ::fchmod(fd.get(), 0600) == 0 &&
+                   writeAll(fd.get(), bytes.data(), bytes.size()) && ::fsync(fd.get()) == 0;
     written = fd.close() && written;
     if (written && ::rename(temporary.c_str(), path.c_str()) == 0) {
         // The rename itself reaches the disk with its folder.
@@ -269,7 +269,8 @@ int preparePrivateFolder(const std::string& folder)
     struct stat st {};
     if (::lstat(folder.c_str(), &st) != 0) {
         if (errno != ENOENT || ::mkdir(folder.c_str(), 0700) != 0 || ::lstat(folder.c_str(), &st) != 0) {
-            writeLogf("preparePrivateFolder", __LINE__, "cannot create folder(%d) : %s", errno, folder.c_str());
+            writeLogf("preparePrivateFolder", __LINE__, "cannot create folder(%d) : %s", errno,
+                      folder.c_str());
             return -1;
         }
     }
@@ -278,7 +279,8 @@ int preparePrivateFolder(const std::string& folder)
         return -1;
     }
     if ((st.st_mode & 07777) != 0700 && ::chmod(folder.c_str(), 0700) != 0) {
-        writeLogf("preparePrivateFolder", __LINE__, "cannot make folder private(%d) : %s", errno, folder.c_str());
+        writeLogf("preparePrivateFolder", __LINE__, "cannot make folder private(%d) : %s", errno,
+                  folder.c_str());
         return -1;
     }
     return 0;
@@ -302,7 +304,8 @@ void appendToList(char* list, const char* name)
         return;
     const std::optional<std::string_view> text = fieldText(list, CORVANE_BACKUP_LIST_SIZE);
     if (!text) {
-        writeLogf("appendToList", __LINE__, "result list is not terminated within %d bytes", CORVANE_BACKUP_LIST_SIZE);
+        writeLogf("appendToList", __LINE__, "result list is not terminated within %d bytes",
+                  CORVANE_BACKUP_LIST_SIZE);
         return;
     }
     const size_t length = std::strlen(name);
@@ -351,7 +354,7 @@ int rewritePathMemory(const char* function, const std::string& path, const char*
     return 0;
 }
 
-} // namespace corvane::backup
+}  // namespace corvane::backup
 
 using namespace corvane;
 using namespace corvane::backup;
@@ -434,14 +437,29 @@ try {
     }
     const char* key = nullptr;
     switch (kind) {
-    case SECTION_USERACCOUNTCONFIG: key = "USERACCOUNTCONFIG"; break;
-    case SECTION_NETWORKCONFIG: key = "NETWORKCONFIG"; break;
-    case SECTION_ALERTCONFIG: key = "ALERTCONFIG"; break;
-    case SECTION_OPERATIONCONFIG: key = "OPERATIONCONFIG"; break;
-    case SECTION_ECOCONFIG: key = "ECOCONFIG"; break;
-    case SECTION_BASICCONFIG: key = "BASICCONFIG"; break;
-    case SECTION_BATTERYCONFIG: key = "BATTERYCONFIG"; break;
-    default: break;
+    case SECTION_USERACCOUNTCONFIG:
+        key = "USERACCOUNTCONFIG";
+        break;
+    case SECTION_NETWORKCONFIG:
+        key = "NETWORKCONFIG";
+        break;
+    case SECTION_ALERTCONFIG:
+        key = "ALERTCONFIG";
+        break;
+    case SECTION_OPERATIONCONFIG:
+        key = "OPERATIONCONFIG";
+        break;
+    case SECTION_ECOCONFIG:
+        key = "ECOCONFIG";
+        break;
+    case SECTION_BASICCONFIG:
+        key = "BASICCONFIG";
+        break;
+    case SECTION_BATTERYCONFIG:
+        key = "BATTERYCONFIG";
+        break;
+    default:
+        break;
     }
     // object_get logs "%s is not exist in JSON file." for a missing key.
     const int32_t result = key && !object_get(document, key) ? -1 : 0;
@@ -473,7 +491,8 @@ try {
         return -1;
     }
     if (value->size() >= CORVANE_BACKUP_PATH_SIZE) {
-        CORE_LOG("directory(%s) longer than %d characters : %s", key, CORVANE_BACKUP_PATH_SIZE - 1, file->c_str());
+        CORE_LOG("directory(%s) longer than %d characters : %s", key, CORVANE_BACKUP_PATH_SIZE - 1,
+                 file->c_str());
         return -1;
     }
     std::memcpy(path, value->data(), value->size());
@@ -491,8 +510,8 @@ try {
     if (!file)
         return;
     const bool backup = kind == CORVANE_PATH_BACKUP;
-    rewritePathMemory(__func__, *file, backup ? kBackupKey : kRestoreKey, backup ? kRestoreKey : kBackupKey, path,
-                      true);
+    rewritePathMemory(__func__, *file, backup ? kBackupKey : kRestoreKey, backup ? kRestoreKey : kBackupKey,
+                      path, true);
 }
 CORVANE_BOUNDARY_VOID
 
@@ -518,7 +537,8 @@ try {
         const std::string name = entry->d_name;
         struct stat st {};
         if (name == "." || name == ".." ||
-            (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)))
+            (::fstatat(::dirfd(dir.get()), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+             S_ISDIR(st.st_mode)))
             continue;
         names.push_back(name);
     }

@@ -81,7 +81,8 @@ std::optional<std::string> stagingFolder(const char* toolDir);
 // within the time bound. Each outcome has its log line. `exitStatus`, when
 // given, receives the exit status of a program that ended (128 + N when
 // signal N ended it; -1 when it did not start or was stopped).
-int execute_process(const std::vector<std::string>& argv, const std::string& workDir, int* exitStatus = nullptr);
+int execute_process(const std::vector<std::string>& argv, const std::string& workDir,
+                    int* exitStatus = nullptr);
 
 // The time bound of every outside program (default host::kProcessTimeoutMs);
 // tests shorten it. 0 restores the default.
@@ -108,4 +109,4 @@ constexpr const char* kRestoreKey = "RESTORE_PATH=";
 // terminated within it.
 std::optional<std::string_view> fieldText(const char* field, size_t size);
 
-} // namespace corvane::backup
+}  // namespace corvane::backup

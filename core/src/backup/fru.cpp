@@ -58,7 +58,8 @@ std::optional<int32_t> areaOffset(const char* function, const char* area, uint8_
 {
     const int32_t offset = multiple * 8;
     if (multiple == 0 || offset > kMaxOffset) {
-        writeLogf(function, __LINE__, "%s area offset %d is not within the FRU's first 256 bytes", area, offset);
+        writeLogf(function, __LINE__, "%s area offset %d is not within the FRU's first 256 bytes", area,
+                  offset);
         return std::nullopt;
     }
     return offset;
@@ -113,7 +114,8 @@ int checkUuidRecord(const char* function, const uint8_t* record)
 
 // One request with the busy retries of a FRU device: up to 10 tries while
 // it answers 0x81. The answer is left in `response`; 0 / -1.
-int sendFruRequest(std::span<const uint8_t> request, Response& response, const char* function, const char* error)
+int sendFruRequest(std::span<const uint8_t> request, Response& response, const char* function,
+                   const char* error)
 {
     for (int attempt = 1; attempt <= kBusyAttempts; ++attempt) {
         if (sendRequest(request, response) == 0)
@@ -130,7 +132,8 @@ int sendFruRequest(std::span<const uint8_t> request, Response& response, const c
 
 // Writes `bytes` at `offset` to both devices; the first failure's device is
 // logged under `what`. 0 / -1.
-int writeBothDevices(const char* function, const char* what, const uint8_t* bytes, size_t size, int32_t offset)
+int writeBothDevices(const char* function, const char* what, const uint8_t* bytes, size_t size,
+                     int32_t offset)
 {
     int result = 0;
     for (uint8_t device : kDevices) {
@@ -142,8 +145,8 @@ int writeBothDevices(const char* function, const char* what, const uint8_t* byte
     return result;
 }
 
-} // namespace
-} // namespace corvane::fru
+}  // namespace
+}  // namespace corvane::fru
 
 using namespace corvane;
 using namespace corvane::fru;
@@ -159,8 +162,9 @@ try {
     int32_t result = -1;
     for (uint8_t device : kDevices) {
         CORE_LOG("***** readFruData(Device:%d) *****", device);
-        const std::array<uint8_t, 6> request = {kStorageNetfnLun,           kReadFruData, device,
-                                                static_cast<uint8_t>(offset), 0,            static_cast<uint8_t>(count)};
+        const std::array<uint8_t, 6> request = {
+            kStorageNetfnLun,           kReadFruData, device, static_cast<uint8_t>(offset), 0,
+            static_cast<uint8_t>(count)};
         Response response;
         result = sendFruRequest(request, response, __func__, "Read FRU Data Command error");
         if (result != 0)
@@ -241,9 +245,10 @@ try {
     }
     if (checkProduct(__func__, product.data()) != 0)
         return -1;
-    const std::optional<std::string> productPath = backup::joinPath(__func__, folder, kProductFile, backup::kFilePathSize);
-    if (!productPath ||
-        write_backupData(reinterpret_cast<const char*>(product.data()), productPath->c_str(), kProductSize, 1) != 0)
+    const std::optional<std::string> productPath =
+        backup::joinPath(__func__, folder, kProductFile, backup::kFilePathSize);
+    if (!productPath || write_backupData(reinterpret_cast<const char*>(product.data()), productPath->c_str(),
+                                         kProductSize, 1) != 0)
         return -1;
 
     std::array<uint8_t, 128> record{};
@@ -255,9 +260,10 @@ try {
     }
     if (checkUuidRecord(__func__, record.data()) != 0)
         return CORVANE_FRU_UUID_FAILED;
-    const std::optional<std::string> uuidPath = backup::joinPath(__func__, folder, kUuidFile, backup::kFilePathSize);
-    if (!uuidPath ||
-        write_backupData(reinterpret_cast<const char*>(record.data()), uuidPath->c_str(), kUuidRecordSize, 1) != 0)
+    const std::optional<std::string> uuidPath =
+        backup::joinPath(__func__, folder, kUuidFile, backup::kFilePathSize);
+    if (!uuidPath || write_backupData(reinterpret_cast<const char*>(record.data()), uuidPath->c_str(),
+                                      kUuidRecordSize, 1) != 0)
         return CORVANE_FRU_UUID_FAILED;
     return 0;
 }
@@ -289,20 +295,24 @@ try {
     } else {
         if (uuidFlag == 0) {
             std::array<uint8_t, 512> record{};
-            const std::optional<std::string> path = backup::joinPath(__func__, folder, kUuidFile, backup::kFilePathSize);
-            const std::optional<int32_t> internalAt = areaOffset(__func__, "Internal Use", header.internalUse);
+            const std::optional<std::string> path =
+                backup::joinPath(__func__, folder, kUuidFile, backup::kFilePathSize);
+            const std::optional<int32_t> internalAt =
+                areaOffset(__func__, "Internal Use", header.internalUse);
             if (!path || backup::read_backupData_binary(record.data(), *path, kUuidRecordSize) != 0) {
                 CORE_LOG("Failed to get UUID");
                 uuidResult = -1;
             } else if (checkUuidRecord(__func__, record.data()) != 0 || !internalAt) {
                 uuidResult = -1;
             } else {
-                uuidResult = writeBothDevices(__func__, "uuid", record.data(), kUuidRecordSize, *internalAt + 1);
+                uuidResult =
+                    writeBothDevices(__func__, "uuid", record.data(), kUuidRecordSize, *internalAt + 1);
             }
         }
 
         std::array<uint8_t, 512> product{};
-        const std::optional<std::string> path = backup::joinPath(__func__, folder, kProductFile, backup::kFilePathSize);
+        const std::optional<std::string> path =
+            backup::joinPath(__func__, folder, kProductFile, backup::kFilePathSize);
         const std::optional<int32_t> productAt = areaOffset(__func__, "Product Info", header.product);
         if (!path || backup::read_backupData_binary(product.data(), *path, kProductSize) != 0) {
             CORE_LOG("Failed to get FRU Product Info");

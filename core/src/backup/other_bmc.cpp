@@ -122,8 +122,8 @@ int32_t restoreOnModule(const OtherSettings& settings, int32_t module)
     return result;
 }
 
-} // namespace
-} // namespace corvane::backup
+}  // namespace
+}  // namespace corvane::backup
 
 using namespace corvane;
 using namespace corvane::backup;
@@ -157,9 +157,9 @@ try {
     if (!path)
         return -1;
     char line[64];
-    const int length = std::snprintf(line, sizeof line, "%d %d %02X%02X%02X%02X %02X%02X%02X%02X", pef, boot,
-                                     first[0], first[1], first[2], first[3], second[0], second[1], second[2],
-                                     second[3]);
+    const int length =
+        std::snprintf(line, sizeof line, "%d %d %02X%02X%02X%02X %02X%02X%02X%02X", pef, boot, first[0],
+                      first[1], first[2], first[3], second[0], second[1], second[2], second[3]);
     if (writeFileAtomically(*path, std::span<const char>(line, static_cast<size_t>(length))) !=
         WriteResult::Written) {
         CORE_LOG("Failed to open(%s)", path->c_str());

@@ -75,10 +75,12 @@ std::optional<std::string> archiveLocation(const char* archivePath)
 // with its line end; empty when it cannot be read.
 std::string versionLine(const char* toolDir)
 {
-    const std::optional<std::string> path = joinPath("make_corvane_zip", toolDir, kVersionFile, kProgramPathSize);
+    const std::optional<std::string> path =
+        joinPath("make_corvane_zip", toolDir, kVersionFile, kProgramPathSize);
     std::string text;
     if (!path || readWholeFile(*path, 64 * 1024, text) != ReadResult::Read) {
-        writeLogf("make_corvane_zip", __LINE__, "Failed to open version file (%s)", path ? path->c_str() : toolDir);
+        writeLogf("make_corvane_zip", __LINE__, "Failed to open version file (%s)",
+                  path ? path->c_str() : toolDir);
         return {};
     }
     const size_t end = text.find('\n');
@@ -131,7 +133,8 @@ int pack(const char* toolDir, const char* archivePath)
         return -1;
     }
     if (::chmod(part.c_str(), 0600) != 0 || ::rename(part.c_str(), archive->c_str()) != 0) {
-        writeLogf("execute_zip", __LINE__, "cannot put the archive in place(%d) : %s", errno, archive->c_str());
+        writeLogf("execute_zip", __LINE__, "cannot put the archive in place(%d) : %s", errno,
+                  archive->c_str());
         removeIfPresent(part);
         return -1;
     }
@@ -182,9 +185,12 @@ int runBiosScript(const char* function, const char* toolDir, const char* script,
     return 0;
 }
 
-} // namespace
+}  // namespace
 
-void setProcessTimeoutMs(uint32_t ms) { g_process_timeout_ms = ms == 0 ? host::kProcessTimeoutMs : ms; }
+void setProcessTimeoutMs(uint32_t ms)
+{
+    g_process_timeout_ms = ms == 0 ? host::kProcessTimeoutMs : ms;
+}
 
 int execute_process(const std::vector<std::string>& argv, const std::string& workDir, int* exitStatus)
 {
@@ -199,7 +205,8 @@ int execute_process(const std::vector<std::string>& argv, const std::string& wor
         return -1;
     }
     if (result.timedOut) {
-        writeLogf(__func__, __LINE__, "Process did not end within %u ms and was stopped : %s", timeoutMs, line.c_str());
+        writeLogf(__func__, __LINE__, "Process did not end within %u ms and was stopped : %s", timeoutMs,
+                  line.c_str());
         return -1;
     }
     if (result.exitStatus < 0) {
@@ -216,7 +223,7 @@ int execute_process(const std::vector<std::string>& argv, const std::string& wor
     return 0;
 }
 
-} // namespace corvane::backup
+}  // namespace corvane::backup
 
 using namespace corvane;
 using namespace corvane::backup;

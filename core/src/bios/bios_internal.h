@@ -33,4 +33,4 @@ int readByte(uint8_t block, uint8_t offset, uint8_t* value);
 // *answered (when given) tells whether the BMC answered at all.
 int writeByte(uint8_t offset, uint8_t value, bool* answered = nullptr);
 
-} // namespace corvane::bios
+}  // namespace corvane::bios

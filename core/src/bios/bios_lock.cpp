@@ -2,17 +2,17 @@
 // shared with every other writer of the area (the BIOS itself, other tools).
 // A writer takes it, writes block 1, and releases it with the changed bit set.
 #include "bios/bios_internal.h"
-#include "host/boundary.h"
 #include "command/command_internal.h"
 #include "corvane/bios.h"
+#include "host/boundary.h"
 #include "host/clock.h"
 
 namespace corvane::bios {
 namespace {
 // Another writer's lock is waited for once, this long.
 constexpr uint32_t kLockWaitMs = 5000;
-} // namespace
-} // namespace corvane::bios
+}  // namespace
+}  // namespace corvane::bios
 
 using namespace corvane;
 using namespace corvane::bios;

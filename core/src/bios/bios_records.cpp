@@ -2,10 +2,10 @@
 // read into page values, the values of one block written to block 1, and
 // the whole write under the area's lock.
 #include "bios/bios_internal.h"
-#include "host/boundary.h"
 #include "command/command_internal.h"
 #include "corvane/bios.h"
 #include "corvane/identity.h"
+#include "host/boundary.h"
 
 namespace corvane::bios {
 namespace {
@@ -37,8 +37,8 @@ int32_t writeBasic(const int32_t basic[4], bool& wrote)
     return 0;
 }
 
-} // namespace
-} // namespace corvane::bios
+}  // namespace
+}  // namespace corvane::bios
 
 using namespace corvane;
 using namespace corvane::bios;
@@ -171,7 +171,8 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-CORVANE_EXPORT int32_t apply_biosSettings(const int32_t basic[4], const int32_t serial[6], const int32_t console[8])
+CORVANE_EXPORT int32_t apply_biosSettings(const int32_t basic[4], const int32_t serial[6],
+                                          const int32_t console[8])
 try {
     CORE_LOG_BANNER();
     if (basic == nullptr || serial == nullptr || console == nullptr) {

@@ -72,16 +72,31 @@ uint8_t encode(const Field& field, int32_t index)
 }
 
 // "Enable"-style choices: index 0 is the bit set.
-int32_t decodeEnable(uint8_t byte, uint8_t bit) { return (byte & bit) != 0 ? 0 : 1; }
-uint8_t encodeEnable(int32_t element, uint8_t bit) { return element == 0 ? bit : 0; }
+int32_t decodeEnable(uint8_t byte, uint8_t bit)
+{
+    return (byte & bit) != 0 ? 0 : 1;
+}
+uint8_t encodeEnable(int32_t element, uint8_t bit)
+{
+    return element == 0 ? bit : 0;
+}
 // Choices whose index 1 is the bit set (memory error boot, IRQ 4, flow control).
-int32_t decodeFlag(uint8_t byte, uint8_t bit) { return (byte & bit) != 0 ? 1 : 0; }
-uint8_t encodeFlag(int32_t element, uint8_t bit) { return element == 1 ? bit : 0; }
+int32_t decodeFlag(uint8_t byte, uint8_t bit)
+{
+    return (byte & bit) != 0 ? 1 : 0;
+}
+uint8_t encodeFlag(int32_t element, uint8_t bit)
+{
+    return element == 1 ? bit : 0;
+}
 
-bool serialOffset(uint8_t offset) { return offset == kOffsetSerialA || offset == kOffsetSerialB; }
+bool serialOffset(uint8_t offset)
+{
+    return offset == kOffsetSerialA || offset == kOffsetSerialB;
+}
 
-} // namespace
-} // namespace corvane::bios
+}  // namespace
+}  // namespace corvane::bios
 
 using namespace corvane;
 using namespace corvane::bios;
@@ -110,14 +125,14 @@ CORVANE_BOUNDARY(-1)
 CORVANE_EXPORT int32_t setBios_PostEndCtrl(int32_t postErrorPause, int32_t memoryError, int32_t cliSetup)
 try {
     CORE_LOG_BANNER();
-    const uint8_t byte = encodeEnable(postErrorPause, kPostErrorPause) | encodeFlag(memoryError, kMemoryErrorBoot) |
-                         encodeEnable(cliSetup, kCliSetup);
+    const uint8_t byte = encodeEnable(postErrorPause, kPostErrorPause) |
+                         encodeFlag(memoryError, kMemoryErrorBoot) | encodeEnable(cliSetup, kCliSetup);
     return writeByte(kOffsetPostEnd, byte);
 }
 CORVANE_BOUNDARY(-1)
 
-CORVANE_EXPORT int32_t getBios_SerialConf(uint8_t block, uint8_t offset, int32_t* enabled, int32_t* baseAddress,
-                                          int32_t* interrupt)
+CORVANE_EXPORT int32_t getBios_SerialConf(uint8_t block, uint8_t offset, int32_t* enabled,
+                                          int32_t* baseAddress, int32_t* interrupt)
 try {
     CORE_LOG_BANNER();
     if (!serialOffset(offset) || enabled == nullptr || baseAddress == nullptr || interrupt == nullptr) {
@@ -135,7 +150,8 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-CORVANE_EXPORT int32_t setBios_SerialConf(uint8_t offset, int32_t enabled, int32_t baseAddress, int32_t interrupt)
+CORVANE_EXPORT int32_t setBios_SerialConf(uint8_t offset, int32_t enabled, int32_t baseAddress,
+                                          int32_t interrupt)
 try {
     CORE_LOG_BANNER();
     // Any other offset would overwrite another setting.
@@ -143,8 +159,8 @@ try {
         CORE_LOG("invalid argument : offset %u", offset);
         return -1;
     }
-    const uint8_t byte =
-        encodeEnable(enabled, kPortEnabled) | encode(kBaseAddress, baseAddress) | encodeFlag(interrupt, kIrq4);
+    const uint8_t byte = encodeEnable(enabled, kPortEnabled) | encode(kBaseAddress, baseAddress) |
+                         encodeFlag(interrupt, kIrq4);
     return writeByte(offset, byte);
 }
 CORVANE_BOUNDARY(-1)
@@ -189,9 +205,10 @@ try {
     }
     const uint8_t port = console[0] == 1 ? kRedirectA : console[0] == 2 ? kRedirectB : 0;
     const uint8_t first = port | encode(kTerminal, console[1]) | encode(kBaudRate, console[2]);
-    const uint8_t second = (console[3] == 0 ? kDataBits7 : kDataBits8) | (console[4] == 0 ? kStopBits1 : kStopBits2) |
-                           encode(kParity, console[5]);
-    const uint8_t third = encodeFlag(console[6], kFlowHardware) | encodeEnable(console[7], kContinueAfterPost);
+    const uint8_t second = (console[3] == 0 ? kDataBits7 : kDataBits8) |
+                           (console[4] == 0 ? kStopBits1 : kStopBits2) | encode(kParity, console[5]);
+    const uint8_t third =
+        encodeFlag(console[6], kFlowHardware) | encodeEnable(console[7], kContinueAfterPost);
 
     int32_t result = writeByte(kOffsetRedirect1, first);
     if (result == 0) {

@@ -15,7 +15,7 @@ constexpr uint8_t kNetFnOemLun0 = 0x3E << 2;  // 0xF8
 constexpr uint8_t kCmdRead = 0x22;
 constexpr uint8_t kCmdWrite = 0x21;
 constexpr uint8_t kValueIndex = 1;  // the byte read: response byte 4
-} // namespace
+}  // namespace
 
 int readByte(uint8_t block, uint8_t offset, uint8_t* value)
 {
@@ -48,7 +48,7 @@ int writeByte(uint8_t offset, uint8_t value, bool* answered)
     return status == 0 ? 0 : -1;
 }
 
-} // namespace corvane::bios
+}  // namespace corvane::bios
 
 using namespace corvane;
 

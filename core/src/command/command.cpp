@@ -6,8 +6,8 @@
 // bridged answer) lives in common/core_state.h.
 #include <algorithm>
 #include <array>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -109,9 +109,12 @@ void recordRequestData(const uint8_t* request, uint32_t requestLength)
         g_agent_last_error[4 + i] = 2 + i >= secretFrom ? 0 : request[2 + i];
 }
 
-} // namespace
+}  // namespace
 
-int32_t targetBmcModule() { return g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod; }
+int32_t targetBmcModule()
+{
+    return g_bmc_mod != -1 ? g_bmc_mod : g_common_bmc_mod;
+}
 
 int bmcCommand(IpmiCommand* command)
 {
@@ -141,7 +144,8 @@ int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* respons
         recordRequestData(request, requestLength);
 
         *received = 0;
-        const int32_t status = ipmiAccess(requestCode(), request, requestLength, response, capacity, received);
+        const int32_t status =
+            ipmiAccess(requestCode(), request, requestLength, response, capacity, received);
         putDataLog(response, *received, 1);
         if (status != 0) {
             CORE_LOG("ipmiAccess error : %d", status);
@@ -264,7 +268,7 @@ int runOnModules(const std::function<int()>& operation)
     return result;
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -316,9 +320,17 @@ try {
 }
 CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT void clearBmcModule(void) try { setBmcModule(-1); } CORVANE_BOUNDARY_VOID
+CORVANE_EXPORT void clearBmcModule(void)
+try {
+    setBmcModule(-1);
+}
+CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT int32_t isBmcActive(int32_t module) try { return module != 0 ? g_bmc_active[1] : g_bmc_active[0]; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t isBmcActive(int32_t module)
+try {
+    return module != 0 ? g_bmc_active[1] : g_bmc_active[0];
+}
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT void checkBmcModules(int32_t* module0, int32_t* module1)
 try {
@@ -358,4 +370,4 @@ try {
 }
 CORVANE_BOUNDARY_VOID
 
-} // extern "C"
+}  // extern "C"

@@ -17,14 +17,14 @@ struct IpmiCommand {
     const uint8_t* request = nullptr;  // netfn<<2|LUN, command, data
     uint8_t* response = nullptr;       // at least kResponseCapacity bytes
     uint8_t requestLength = 0;
-    uint8_t responseLength = 0;        // out: bytes received
+    uint8_t responseLength = 0;  // out: bytes received
 };
 
 // One serialised request with retries; 0 success, -1 failure.
 int bmcCommand(IpmiCommand* command);
 // The request itself under the machine-wide mutex "ASyncMutexForIpmiCommand".
-int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* response,
-                uint32_t capacity, uint32_t* received);
+int _ipmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* response, uint32_t capacity,
+                uint32_t* received);
 // One bridged request to the controller at the bridging target; the answer
 // is left in ipmbResponse() and read with bridgedData().
 int _ipmbAccess(IpmiCommand* command);
@@ -46,8 +46,7 @@ int32_t targetBmcModule();
 
 // Log of the core library.
 void writeLog(const char* function, int line, const char* message);
-void writeLogf(const char* function, int line, const char* format, ...)
-    __attribute__((format(printf, 3, 4)));
+void writeLogf(const char* function, int line, const char* format, ...) __attribute__((format(printf, 3, 4)));
 void putDataLog(const uint8_t* bytes, uint32_t length, int direction);
 void setDataLogEnabled(bool enabled);
 
@@ -81,11 +80,11 @@ private:
 void logDocumentPiece(const char* function, int line, std::string_view piece);
 
 // Waits of the command core (the virtual clock records them in tests).
-constexpr uint32_t kBusyWaitMs = 1000;      // after a 0xC0 answer
-constexpr uint32_t kIpmbWaitMs = 50;        // before Get Message
+constexpr uint32_t kBusyWaitMs = 1000;  // after a 0xC0 answer
+constexpr uint32_t kIpmbWaitMs = 50;    // before Get Message
 constexpr int kCommandAttempts = 10;
 
-} // namespace corvane
+}  // namespace corvane
 
 // One log line under the calling function's name and source line.
 #define CORE_LOG(...) ::corvane::writeLogf(__func__, __LINE__, __VA_ARGS__)

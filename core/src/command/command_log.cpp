@@ -17,9 +17,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <string>
 
@@ -47,7 +47,8 @@ thread_local int t_secretScopes = 0;
 // request byte 4 on.
 size_t knownSecretFrom(const uint8_t* bytes, uint32_t length, int direction)
 {
-    const bool password = direction == 0 && bytes && length > 4 && (bytes[0] >> 2) == 0x06 && bytes[1] == 0x47;
+    const bool password =
+        direction == 0 && bytes && length > 4 && (bytes[0] >> 2) == 0x06 && bytes[1] == 0x47;
     return password ? 4 : SecretScope::kNothing;
 }
 
@@ -66,7 +67,7 @@ struct OpenLog {
     {
         if (!fd || path != wanted)
             return false;
-        struct stat byPath{};
+        struct stat byPath {};
         return ::stat(wanted, &byPath) == 0 && byPath.st_dev == device && byPath.st_ino == inode;
     }
 
@@ -74,7 +75,7 @@ struct OpenLog {
     {
         fd.reset(::open(wanted, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC | extraFlags, 0666));
         path = wanted;
-        struct stat opened{};
+        struct stat opened {};
         if (fd && ::fstat(fd.get(), &opened) != 0)
             fd.reset();
         device = opened.st_dev;
@@ -136,7 +137,7 @@ int backupLogLocked()
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 SecretScope::SecretScope(size_t requestFrom, size_t answerFrom)
     : previousRequestFrom_(t_secretRequestFrom), previousAnswerFrom_(t_secretAnswerFrom)
@@ -153,9 +154,15 @@ SecretScope::~SecretScope()
     --t_secretScopes;
 }
 
-bool SecretScope::active() { return t_secretScopes > 0; }
+bool SecretScope::active()
+{
+    return t_secretScopes > 0;
+}
 
-size_t SecretScope::secretFrom(int direction) { return direction == 0 ? t_secretRequestFrom : t_secretAnswerFrom; }
+size_t SecretScope::secretFrom(int direction)
+{
+    return direction == 0 ? t_secretRequestFrom : t_secretAnswerFrom;
+}
 
 void writeLog(const char* function, int line, const char* message)
 {
@@ -178,7 +185,12 @@ void writeLog(const char* function, int line, const char* message)
     const std::string_view body = std::string_view(message ? message : "").substr(0, kMaxMessage);
     std::string text;
     text.reserve(log.stamp(now).size() + name.size() + body.size() + 24);
-    text.append(log.stamp(now)).append(" : ").append(name).append("(").append(std::to_string(line)).append(") : ");
+    text.append(log.stamp(now))
+        .append(" : ")
+        .append(name)
+        .append("(")
+        .append(std::to_string(line))
+        .append(") : ");
     text.append(body).append("\n");
     log.append(text);
     ++g_log_line_count;
@@ -209,7 +221,8 @@ void putDataLog(const uint8_t* bytes, uint32_t length, int direction)
     };
     appendHex(static_cast<uint8_t>(length & 0xFFu));
     text += ": ";
-    const size_t secretFrom = std::min(SecretScope::secretFrom(direction), knownSecretFrom(bytes, length, direction));
+    const size_t secretFrom =
+        std::min(SecretScope::secretFrom(direction), knownSecretFrom(bytes, length, direction));
     for (uint32_t i = 0; bytes && i < length; ++i) {
         if (i >= secretFrom)
             text += "** ";
@@ -234,7 +247,7 @@ void logDocumentPiece(const char* function, int line, std::string_view piece)
     writeLogf(function, line, "%.*s", static_cast<int>(std::min(piece.size(), kMaxMessage)), piece.data());
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -288,4 +301,4 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-} // extern "C"
+}  // extern "C"

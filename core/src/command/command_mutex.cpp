@@ -50,7 +50,8 @@ try {
         case host::WaitResult::Acquired:
             return 0;
         case host::WaitResult::Timeout:
-            CORE_LOG("WaitForSingleObject() is timeout!! (time=[%lu]ms)", static_cast<unsigned long>(timeoutMs));
+            CORE_LOG("WaitForSingleObject() is timeout!! (time=[%lu]ms)",
+                     static_cast<unsigned long>(timeoutMs));
             break;
         case host::WaitResult::Failed:
             CORE_LOG("WaitForSingleObject() error! (errcd=[%d])", handle->mutex->lastError());
@@ -90,4 +91,4 @@ try {
 }
 CORVANE_BOUNDARY_VOID
 
-} // extern "C"
+}  // extern "C"

@@ -31,7 +31,7 @@ constexpr size_t kBridgedChecksumLength = 1;
     std::abort();
 }
 
-} // namespace
+}  // namespace
 
 uint8_t AnswerData::operator[](size_t index) const
 {
@@ -119,7 +119,10 @@ std::optional<AnswerData> deviceIdData(const Response& response)
     return response.data();
 }
 
-const Response& ipmbResponse() { return g_ipmb_response; }
+const Response& ipmbResponse()
+{
+    return g_ipmb_response;
+}
 
 std::optional<uint8_t> bridgedCompletionCode()
 {
@@ -135,7 +138,8 @@ std::optional<AnswerData> bridgedData(size_t needed)
     if (!data)
         return std::nullopt;
     const std::span<const uint8_t> bytes = data->bytes();
-    return AnswerData(bytes.subspan(kBridgedDataIndex, bytes.size() - kBridgedDataIndex - kBridgedChecksumLength));
+    return AnswerData(
+        bytes.subspan(kBridgedDataIndex, bytes.size() - kBridgedDataIndex - kBridgedChecksumLength));
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -87,4 +87,4 @@ std::optional<uint8_t> bridgedCompletionCode();
 // checksum) of the last bridged answer when at least `needed` bytes arrived.
 std::optional<AnswerData> bridgedData(size_t needed = 0);
 
-} // namespace corvane
+}  // namespace corvane

@@ -50,7 +50,7 @@ std::vector<StateReset>& registeredResets()
     return resets;
 }
 
-} // namespace
+}  // namespace
 
 std::recursive_mutex& logMutex()
 {
@@ -98,4 +98,4 @@ void resetCoreState()
         reset();
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -20,7 +20,7 @@ bool hexDigit(char c)
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-} // namespace
+}  // namespace
 
 extern "C" {
 
@@ -122,4 +122,4 @@ try {
 }
 CORVANE_BOUNDARY(1)
 
-} // extern "C"
+}  // extern "C"

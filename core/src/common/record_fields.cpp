@@ -50,4 +50,4 @@ std::optional<uint32_t> parseDecimal(std::span<const char> field, uint32_t max)
     return std::nullopt;  // not terminated within the field
 }
 
-} // namespace corvane
+}  // namespace corvane

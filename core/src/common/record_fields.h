@@ -18,4 +18,4 @@ void putText(std::span<char> field, const char* text);
 // the field, terminated) and is at most `max`.
 std::optional<uint32_t> parseDecimal(std::span<const char> field, uint32_t max);
 
-} // namespace corvane
+}  // namespace corvane

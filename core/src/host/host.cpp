@@ -27,8 +27,8 @@ constexpr uint8_t kClearAllExpirationFlags = 0x3E;
 // The countdown travels in 100 ms units in 16 bits.
 constexpr int32_t kMaxCountdownSeconds = 0xFFFF / 10;
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -59,8 +59,7 @@ try {
                 return 1;
             }
             record.value = value;
-            CORE_LOG("getRegstory() ValueName:[%s] value:[%d]", record.valueName,
-                     static_cast<int>(value));
+            CORE_LOG("getRegstory() ValueName:[%s] value:[%d]", record.valueName, static_cast<int>(value));
         }
         return 0;
     } catch (...) {
@@ -126,8 +125,7 @@ try {
                     settings.WDTPreTimeoutInterval < 0 || settings.WDTPreTimeoutInterval > 0xFF ||
                     settings.WDTCountValue < 0 || settings.WDTCountValue > kMaxCountdownSeconds)) {
             CORE_LOG("setWDTDriver invalid argument : action=%d interval=%d count=%d",
-                     settings.WDTTimeoutAction, settings.WDTPreTimeoutInterval,
-                     settings.WDTCountValue);
+                     settings.WDTTimeoutAction, settings.WDTPreTimeoutInterval, settings.WDTCountValue);
             return 1;
         }
         auto device = host::WatchdogDevice::open();
@@ -150,8 +148,8 @@ try {
         CORE_LOG("[Debug] [IOCTL_SET_WATCHDOG_TIMER] Data : [0] = %02x [1] = %02x [2] = %02x "
                  "[3] = %02x [4] = %02x [5] = %02x",
                  data[0], data[1], data[2], data[3], data[4], data[5]);
-        CORE_LOG("[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = %02x cbBytesReturned = %02x",
-                 set.ok ? 1 : 0, set.bytesReturned);
+        CORE_LOG("[Debug] [IOCTL_SET_WATCHDOG_TIMER] bReturn = %02x cbBytesReturned = %02x", set.ok ? 1 : 0,
+                 set.bytesReturned);
         if (!set.ok) {
             CORE_LOG("DeviceIoControl error [IOCTL_SET_WATCHDOG_TIMER] bReturn = %d %d", 0, set.error);
             CORE_LOG("setWDTDriver : %s", set.failure.c_str());
@@ -165,8 +163,8 @@ try {
                 CORE_LOG("setWDTDriver : %s", reset.failure.c_str());
                 return 1;
             }
-            CORE_LOG("[Debug] [IOCTL_RESET_WATCHDOG_TIMER] Success! bReturn = %02x cbBytesReturned = %02x",
-                     1, reset.bytesReturned);
+            CORE_LOG("[Debug] [IOCTL_RESET_WATCHDOG_TIMER] Success! bReturn = %02x cbBytesReturned = %02x", 1,
+                     reset.bytesReturned);
         }
         return 0;
     } catch (...) {

@@ -17,19 +17,18 @@ namespace corvane {
 
 namespace {
 
-constexpr std::array<std::string_view, 10> kPescaDSeries = {
-    "0719", "071A", "071B", "071C", "071D", "0747", "0748", "0749", "074A", "074B"};
+constexpr std::array<std::string_view, 10> kPescaDSeries = {"0719", "071A", "071B", "071C", "071D",
+                                                            "0747", "0748", "0749", "074A", "074B"};
 constexpr std::array<std::string_view, 5> kPesca2D = {"0719", "071A", "071B", "071C", "071D"};
 constexpr std::array<std::string_view, 5> kNoMonitoring = {"060A", "060B", "060C", "060D", "060E"};
 
 // Data bytes of a Get Device ID answer (byte 0 = response byte 3).
 constexpr size_t kDeviceIdIndex = 0;
-constexpr size_t kFirmwareRevisionIndex = 2;   // two bytes
-constexpr size_t kProductIdIndex = 9;          // two bytes, LS first
-constexpr size_t kAuxRevisionIndex = 11;       // the first two of four
+constexpr size_t kFirmwareRevisionIndex = 2;  // two bytes
+constexpr size_t kProductIdIndex = 9;         // two bytes, LS first
+constexpr size_t kAuxRevisionIndex = 11;      // the first two of four
 
-template <size_t N>
-bool productIn(const std::array<std::string_view, N>& list)
+template <size_t N> bool productIn(const std::array<std::string_view, N>& list)
 {
     for (std::string_view id : list) {
         if (id == g_product_id)
@@ -60,9 +59,9 @@ int32_t kindOf(uint8_t deviceId)
     }
 }
 
-} // namespace
+}  // namespace
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -121,8 +120,16 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-CORVANE_EXPORT int32_t getDeviceKind(void) try { return g_device_kind; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT const char* getProductId(void) try { return g_product_id; } CORVANE_BOUNDARY(nullptr)
+CORVANE_EXPORT int32_t getDeviceKind(void)
+try {
+    return g_device_kind;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT const char* getProductId(void)
+try {
+    return g_product_id;
+}
+CORVANE_BOUNDARY(nullptr)
 
 CORVANE_EXPORT void setIpv6Support(uint8_t deviceId)
 try {
@@ -179,17 +186,61 @@ try {
 }
 CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT int32_t is_DyadSeries(void) try { return g_dyad_generation; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_Pesca2D(void) try { return g_not_pesca_2d == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_PescaDSeries(void) try { return g_not_pesca_d == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_Ipv6(void) try { return g_no_ipv6 == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_Monitoring(void) try { return g_no_monitoring == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_JsonFormat(void) try { return g_json_format; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_NetworkAlNewFormat(void) try { return g_old_network_alert == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_SnmpCnNewFormat(void) try { return g_old_snmp_cn == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_SmtpSubjectNewFormat(void) try { return g_old_smtp_subject == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_SmtpUserNewFormat(void) try { return g_old_smtp_user == 0 ? 1 : 0; } CORVANE_BOUNDARY(-1)
-CORVANE_EXPORT int32_t is_MiscOverwriteOldSelDef(void) try { return is_DyadSeries() >= 3 ? 1 : 0; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_DyadSeries(void)
+try {
+    return g_dyad_generation;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_Pesca2D(void)
+try {
+    return g_not_pesca_2d == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_PescaDSeries(void)
+try {
+    return g_not_pesca_d == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_Ipv6(void)
+try {
+    return g_no_ipv6 == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_Monitoring(void)
+try {
+    return g_no_monitoring == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_JsonFormat(void)
+try {
+    return g_json_format;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_NetworkAlNewFormat(void)
+try {
+    return g_old_network_alert == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_SnmpCnNewFormat(void)
+try {
+    return g_old_snmp_cn == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_SmtpSubjectNewFormat(void)
+try {
+    return g_old_smtp_subject == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_SmtpUserNewFormat(void)
+try {
+    return g_old_smtp_user == 0 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t is_MiscOverwriteOldSelDef(void)
+try {
+    return is_DyadSeries() >= 3 ? 1 : 0;
+}
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT void setNetworkKind(int32_t section)
 try {
@@ -203,7 +254,11 @@ try {
 }
 CORVANE_BOUNDARY_VOID
 
-CORVANE_EXPORT int32_t getNetworkKind(void) try { return g_network_kind; } CORVANE_BOUNDARY(-1)
+CORVANE_EXPORT int32_t getNetworkKind(void)
+try {
+    return g_network_kind;
+}
+CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t getBmcFwRevision(uint8_t* revision, uint8_t* auxRevision)
 try {
@@ -329,4 +384,4 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-} // extern "C"
+}  // extern "C"

@@ -10,13 +10,12 @@
 namespace {
 
 // True when the text ends within its field.
-template <size_t N>
-bool terminated(const char (&field)[N])
+template <size_t N> bool terminated(const char (&field)[N])
 {
     return std::memchr(field, '\0', N) != nullptr;
 }
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 

@@ -6,8 +6,8 @@
 
 #include "command/command_internal.h"
 #include "corvane/maintenance.h"
-#include "maintenance/parameters.h"
 #include "host/boundary.h"
+#include "maintenance/parameters.h"
 
 namespace corvane {
 namespace {
@@ -28,8 +28,9 @@ constexpr std::array<uint8_t, 8> kSelectors = {0x00, 0x04, 0x08, 0x14, 0x1C, 0x2
 
 uint8_t selectorOf(int32_t index)
 {
-    return index >= 1 && index < static_cast<int32_t>(kSelectors.size()) ? kSelectors[static_cast<size_t>(index)]
-                                                                          : 0x00;
+    return index >= 1 && index < static_cast<int32_t>(kSelectors.size())
+               ? kSelectors[static_cast<size_t>(index)]
+               : 0x00;
 }
 
 int32_t indexOf(uint8_t selector)
@@ -54,8 +55,8 @@ constexpr size_t kAgentFirstByte = 1;  // the values, in the read answer's data 
 int setBootDeviceLocked(int32_t index)
 {
     uint8_t clearing = 0;
-    if (params::getParameter(params::kBootOptions, kBootFlagValidBitClearing, std::span<uint8_t>(&clearing, 1)) !=
-        0) {
+    if (params::getParameter(params::kBootOptions, kBootFlagValidBitClearing,
+                             std::span<uint8_t>(&clearing, 1)) != 0) {
         writeLog("setBoot_Device", __LINE__, "Failed to get BMC boot flag valid bit clearing");
         return -1;
     }
@@ -82,8 +83,8 @@ int setBootDeviceLocked(int32_t index)
     return 0;
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 

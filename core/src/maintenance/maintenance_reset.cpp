@@ -6,9 +6,9 @@
 #include "command/command_internal.h"
 #include "corvane/identity.h"
 #include "corvane/maintenance.h"
+#include "host/boundary.h"
 #include "host/clock.h"
 #include "identity/identity_internal.h"
-#include "host/boundary.h"
 
 namespace corvane {
 namespace {
@@ -43,8 +43,8 @@ int waitForBmc(const char* caller, const char* retryOverLine)
     return -1;
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 

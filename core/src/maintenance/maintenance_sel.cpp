@@ -5,8 +5,8 @@
 
 #include "command/command_internal.h"
 #include "corvane/maintenance.h"
-#include "host/clock.h"
 #include "host/boundary.h"
+#include "host/clock.h"
 
 namespace corvane {
 namespace {
@@ -95,8 +95,8 @@ int32_t clearPass(uint8_t action)
     return -1;
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 

@@ -16,7 +16,7 @@ constexpr int kInProgressReads = 5;
 constexpr uint32_t kInProgressWaitMs = 1000;
 constexpr uint8_t kInProgressBit = 0x01;
 
-} // namespace
+}  // namespace
 
 int getParameter(const Family& family, uint8_t parameter, std::span<uint8_t> out)
 {
@@ -48,9 +48,8 @@ int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_
     request[0] = parameter;
     std::copy(data.begin(), data.end(), request.begin() + 1);
     Response response;
-    const int status =
-        directRequest(family.netfn, family.setCommand, std::span<const uint8_t>(request.data(), 1 + data.size()),
-                      response);
+    const int status = directRequest(family.netfn, family.setCommand,
+                                     std::span<const uint8_t>(request.data(), 1 + data.size()), response);
     if (answered != nullptr) {
         *answered = response.completionCode().has_value();
     }
@@ -100,4 +99,4 @@ int releaseSetInProgress(const Family& family, const char* caller, uint8_t value
     return 0;
 }
 
-} // namespace corvane::params
+}  // namespace corvane::params

@@ -44,15 +44,13 @@ int setParameter(const Family& family, uint8_t parameter, std::span<const uint8_
 //      the body gave.
 // The result is the body's; a set complete the BMC did not take is a
 // failure too ("Failed to Set Complete"), since the flag would stay held.
-template <class Body>
-int withSetInProgress(const Family& family, const char* caller, Body&& body);
+template <class Body> int withSetInProgress(const Family& family, const char* caller, Body&& body);
 
 // Steps 1-2 and 4 of the handshake; 0 or -1 (logged under `caller`).
 int takeSetInProgress(const Family& family, const char* caller, uint8_t& value);
 int releaseSetInProgress(const Family& family, const char* caller, uint8_t value);
 
-template <class Body>
-int withSetInProgress(const Family& family, const char* caller, Body&& body)
+template <class Body> int withSetInProgress(const Family& family, const char* caller, Body&& body)
 {
     uint8_t value = 0;
     if (takeSetInProgress(family, caller, value) != 0) {
@@ -73,4 +71,4 @@ int withSetInProgress(const Family& family, const char* caller, Body&& body)
     return result;
 }
 
-} // namespace corvane::params
+}  // namespace corvane::params

@@ -26,8 +26,7 @@ constexpr uint8_t kMaxUserId = 63;   // six bits in every request below
 constexpr uint8_t kMaxChannel = 15;  // four bits
 
 // Sends netfn 0x06 / command with the data bytes; 0 or -1.
-template <size_t N>
-int sendUserCommand(uint8_t cmd, const std::array<uint8_t, N>& data)
+template <size_t N> int sendUserCommand(uint8_t cmd, const std::array<uint8_t, N>& data)
 {
     std::array<uint8_t, N + 2> request{};
     request[0] = kNetFnAppLun0;
@@ -71,8 +70,8 @@ int sendPasswordOperation(uint8_t userId, uint8_t operation, const uint8_t* fiel
     return sendUserCommand(kCmdSetUserPassword, data);
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -87,8 +86,8 @@ try {
     }
     // Change the bits, link authentication and IPMI messaging enabled;
     // administrator privilege limit; no limit on simultaneous sessions.
-    const std::array<uint8_t, 4> data = {static_cast<uint8_t>(channel | 0x10 | 0x20 | 0x80), userId,
-                                         0x04, 0x00};
+    const std::array<uint8_t, 4> data = {static_cast<uint8_t>(channel | 0x10 | 0x20 | 0x80), userId, 0x04,
+                                         0x00};
     return sendUserCommand(kCmdSetUserAccess, data);
 }
 CORVANE_BOUNDARY(-1)

@@ -83,8 +83,7 @@ uint8_t packSelector(uint8_t selector, size_t pack)
 
 // Calls `read(pack, index)` for each connected pack, pack 1 first: the first
 // failure ends the walk and is returned; 0 when every call succeeded.
-template <typename ReadPack>
-int forEachConnectedPack(BatteryPackInfo& info, ReadPack read)
+template <typename ReadPack> int forEachConnectedPack(BatteryPackInfo& info, ReadPack read)
 {
     for (size_t index = 0; index < 2; ++index) {
         BatteryPack& pack = info.pack[index];
@@ -99,7 +98,7 @@ int forEachConnectedPack(BatteryPackInfo& info, ReadPack read)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 
@@ -462,9 +461,9 @@ try {
     std::memset(info, 0, sizeof(*info));
     CORE_LOG_BANNER();
     using Reader = int (*)(BatteryPackInfo*);
-    for (Reader reader : {&get_BatteryPackConnectStatusInfo, &get_BatteryPackStatusInfo,
-                          &get_BatteryPackChargeInfo, &get_BatteryPackVoltageInfo,
-                          &get_BatteryPackCurrentInfo}) {
+    for (Reader reader :
+         {&get_BatteryPackConnectStatusInfo, &get_BatteryPackStatusInfo, &get_BatteryPackChargeInfo,
+          &get_BatteryPackVoltageInfo, &get_BatteryPackCurrentInfo}) {
         const int result = reader(info);
         if (result != 0) {
             return result;

@@ -75,10 +75,10 @@ struct PolicyPlan {
     int periodKind = 0;
 };
 
-constexpr uint32_t kMaxSeconds = 999;        // three digits of the record
-constexpr uint32_t kMaxCoresToDisable = 127; // (cores x 2) + 1 fits the byte
+constexpr uint32_t kMaxSeconds = 999;         // three digits of the record
+constexpr uint32_t kMaxCoresToDisable = 127;  // (cores x 2) + 1 fits the byte
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 
@@ -236,9 +236,15 @@ try {
     CORE_LOG_BANNER();
     uint8_t mode = 0;
     switch (kind) {
-    case 0: mode = 0x00; break;
-    case 1: mode = 0x1D; break;
-    case 2: mode = 0x1E; break;
+    case 0:
+        mode = 0x00;
+        break;
+    case 1:
+        mode = 0x1D;
+        break;
+    case 2:
+        mode = 0x1E;
+        break;
     default:
         CORE_LOG("invalid statistics kind : %d", kind);
         return -1;
@@ -376,14 +382,14 @@ try {
     std::array<PolicyPlan, 4> plans{};
     for (uint8_t policy = 1; policy <= 4; ++policy) {
         PolicyPlan& plan = plans[policy - 1];
-        const int32_t absent = policy == 1 ? info->paAbsent
-                             : policy == 2 ? info->pnAbsent
-                             : policy == 3 ? info->bootAbsent
-                                           : info->safeAbsent;
-        const int32_t state = policy == 1 ? info->paState
-                            : policy == 2 ? info->pnState
-                            : policy == 3 ? info->bootState
-                                          : info->safeState;
+        const int32_t absent = policy == 1   ? info->paAbsent
+                               : policy == 2 ? info->pnAbsent
+                               : policy == 3 ? info->bootAbsent
+                                             : info->safeAbsent;
+        const int32_t state = policy == 1   ? info->paState
+                              : policy == 2 ? info->pnState
+                              : policy == 3 ? info->bootState
+                                            : info->safeState;
         if ((policy == 3 && !bootTime) || (policy == 4 && reference.safeNotApplicable != 0)) {
             continue;
         }

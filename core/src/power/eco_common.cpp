@@ -8,7 +8,7 @@ namespace corvane::eco {
 namespace {
 constexpr size_t kMaxData = 32;
 constexpr std::array<uint8_t, 3> kIntelId = {0x57, 0x01, 0x00};
-} // namespace
+}  // namespace
 
 int bridgedRequest(uint8_t netfn, uint8_t command, std::span<const uint8_t> data)
 {
@@ -51,4 +51,4 @@ std::optional<AnswerData> nodeManagerData(size_t needed)
     return data->from(kIntelId.size());
 }
 
-} // namespace corvane::eco
+}  // namespace corvane::eco

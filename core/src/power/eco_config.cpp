@@ -11,9 +11,9 @@
 
 #include "corvane/eco.h"
 #include "host/boundary.h"
-#include "power/eco_internal.h"
 #include "host/registry.h"
 #include "host/system_info.h"
+#include "power/eco_internal.h"
 
 using namespace corvane;
 using namespace corvane::eco;
@@ -21,7 +21,7 @@ using namespace corvane::eco;
 namespace {
 
 constexpr size_t kPathCapacity = 300;
-constexpr size_t kLineCapacity = 256;      // lines of at most 255 characters
+constexpr size_t kLineCapacity = 256;  // lines of at most 255 characters
 
 struct FileCloser {
     void operator()(std::FILE* file) const { std::fclose(file); }
@@ -73,8 +73,7 @@ LineResult parseLine(const char* line, EcoConfigValue& values, const char** from
         // The line end: a line feed, or the carriage return and line feed of
         // a file written on Windows.
         const auto isLineEnd = [](const char* p) {
-            return *p == '\0' || (*p == '\n' && p[1] == '\0') ||
-                   (*p == '\r' && p[1] == '\n' && p[2] == '\0');
+            return *p == '\0' || (*p == '\n' && p[1] == '\0') || (*p == '\r' && p[1] == '\n' && p[2] == '\0');
         };
         if (isLineEnd(at)) {
             return LineResult::InvalidData;
@@ -130,7 +129,7 @@ std::string withoutLineEnd(const char* text)
     return out;
 }
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 

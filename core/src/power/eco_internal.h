@@ -39,4 +39,4 @@ int check_SupportEco();
 // Linux's.
 void setOsMajorVersionSource(OsMajorVersionSource source);
 
-} // namespace corvane::eco
+}  // namespace corvane::eco

@@ -42,12 +42,12 @@ int checkThresholds(const Thresholds& t)
 
 constexpr uint32_t kMaxWatts = 99999;
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 
 CORVANE_EXPORT int32_t check_EcoValueRange(const NodeManagerPowerInfo* info,
-                                       const PowerConsumptionInfo* reference)
+                                           const PowerConsumptionInfo* reference)
 try {
     CORE_LOG_BANNER();
     if (info == nullptr || reference == nullptr) {
@@ -68,7 +68,7 @@ try {
 CORVANE_BOUNDARY(-1)
 
 CORVANE_EXPORT int32_t check_EcoValueRangePesca(const PowerCapRecord* record,
-                                            const PowerConsumptionInfo* reference)
+                                                const PowerConsumptionInfo* reference)
 try {
     CORE_LOG_BANNER();
     if (record == nullptr || reference == nullptr) {

@@ -3,8 +3,8 @@
 #include "corvane/eco.h"
 #include "corvane/identity.h"
 #include "host/boundary.h"
-#include "power/eco_internal.h"
 #include "host/registry.h"
+#include "power/eco_internal.h"
 
 using namespace corvane;
 using namespace corvane::eco;
@@ -25,13 +25,15 @@ constexpr int kLinuxMajorVersion = 0;
 
 enum class Read { Ok, ReservationLost, Failed };
 
-Read getSdr(uint16_t reservation, uint16_t recordId, uint8_t offset, uint8_t count,
-            Response& response)
+Read getSdr(uint16_t reservation, uint16_t recordId, uint8_t offset, uint8_t count, Response& response)
 {
     const std::array<uint8_t, 6> data = {
-        static_cast<uint8_t>(reservation & 0xFF), static_cast<uint8_t>(reservation >> 8),
-        static_cast<uint8_t>(recordId & 0xFF),    static_cast<uint8_t>(recordId >> 8),
-        offset,                                   count,
+        static_cast<uint8_t>(reservation & 0xFF),
+        static_cast<uint8_t>(reservation >> 8),
+        static_cast<uint8_t>(recordId & 0xFF),
+        static_cast<uint8_t>(recordId >> 8),
+        offset,
+        count,
     };
     if (directRequest(kNetfnStorage, kCmdGetSdr, data, response) == 0) {
         return Read::Ok;
@@ -39,7 +41,7 @@ Read getSdr(uint16_t reservation, uint16_t recordId, uint8_t offset, uint8_t cou
     return response.completionCode() == kReservationLost ? Read::ReservationLost : Read::Failed;
 }
 
-} // namespace
+}  // namespace
 
 namespace corvane::eco {
 
@@ -69,7 +71,7 @@ int check_SupportEco()
     return get_SdrInfo() == 0 ? 0 : -1;
 }
 
-} // namespace corvane::eco
+}  // namespace corvane::eco
 
 CORVANE_EXTERN_C_BEGIN
 
@@ -128,12 +130,11 @@ try {
             // record subtype, version, slave address, channel.
             const auto bodyData = body.data(2 + 7);
             const auto at = [&](size_t index) { return (*bodyData)[2 + index]; };
-            if (bodyData && at(0) == 0x57 && at(1) == 0x01 && at(2) == 0x00 &&
-                at(3) == kNodeManagerRecord) {
+            if (bodyData && at(0) == 0x57 && at(1) == 0x01 && at(2) == 0x00 && at(3) == kNodeManagerRecord) {
                 g_ipmb_slave_address = at(5);
                 g_ipmb_channel = static_cast<uint8_t>(at(6) >> 4);
-                CORE_LOG("Node Manager found : slave address %02x channel %d",
-                         g_ipmb_slave_address, g_ipmb_channel);
+                CORE_LOG("Node Manager found : slave address %02x channel %d", g_ipmb_slave_address,
+                         g_ipmb_channel);
                 return 0;
             }
         }

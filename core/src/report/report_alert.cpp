@@ -86,7 +86,8 @@ constexpr Category kCategories[] = {
 std::string_view categoryName(const AlertItem& item, bool pesca)
 {
     if (item.readingType == 0x07 && item.sensorType == 0x02) {
-        return pesca ? "Voltage(Monitoring Abnormal State)" : "Mezzanine Card Voltage(Monitoring Abnormal State)";
+        return pesca ? "Voltage(Monitoring Abnormal State)"
+                     : "Mezzanine Card Voltage(Monitoring Abnormal State)";
     }
     for (const Category& category : kCategories) {
         if (category.readingType == item.readingType && category.sensorType == item.sensorType) {
@@ -112,10 +113,14 @@ size_t snmpLevelIndex(int items)
 std::string_view levelSummary(int32_t level)
 {
     switch (level) {
-    case ALERT_POLICY_CRITICAL: return "Error";
-    case ALERT_POLICY_NONCRITICAL: return "Error/Warning";
-    case ALERT_POLICY_INFO: return "Error/Warning/Information";
-    default: return "Separate setting";
+    case ALERT_POLICY_CRITICAL:
+        return "Error";
+    case ALERT_POLICY_NONCRITICAL:
+        return "Error/Warning";
+    case ALERT_POLICY_INFO:
+        return "Error/Warning/Information";
+    default:
+        return "Separate setting";
     }
 }
 
@@ -147,7 +152,8 @@ void addSensorTable(SectionText& text, const AlertPolicyTable& table, bool mail)
         width = std::max(width, categoryName(table.items.items[first][i], pesca).size());
     }
     if (mail) {
-        text.raw(std::string(width + 26, ' ') + "To1" + std::string(10, ' ') + "To2" + std::string(10, ' ') + "To3\n");
+        text.raw(std::string(width + 26, ' ') + "To1" + std::string(10, ' ') + "To2" + std::string(10, ' ') +
+                 "To3\n");
     }
     const std::string_view kind = mail ? "(Mail Alert):" : "(SNMP Alert):";
     for (int i = 0; i < items; ++i) {
@@ -220,12 +226,13 @@ void addSnmpPart(SectionText& text, const AltSnmpRecord& snmp)
     text.line("Alert Retry Count (times)", textOf(snmp.retry));
     text.line("Alert Timeout (seconds)", textOf(snmp.timeout));
     for (int i = 0; i < 3; ++i) {
-        text.line(std::string(kReceivers[i]) + " Alert Receiver", word(Words::State, snmp.destinationState[i]));
+        text.line(std::string(kReceivers[i]) + " Alert Receiver",
+                  word(Words::State, snmp.destinationState[i]));
         text.line(std::string(kReceivers[i]) + " IP Address", textOf(snmp.destination[i]));
     }
 }
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 

@@ -35,7 +35,7 @@ bool isOption(const char* argument)
     return argument[0] == '-';
 }
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 
@@ -128,7 +128,8 @@ try {
         return -1;
     }
     const bool pesca = getDeviceKind() == CORVANE_KIND_PESCA;
-    options->eco = corvane::eco::check_SupportEco() == 0 ? REPORT_SECTION_NOT_SELECTED : REPORT_SECTION_UNAVAILABLE;
+    options->eco =
+        corvane::eco::check_SupportEco() == 0 ? REPORT_SECTION_NOT_SELECTED : REPORT_SECTION_UNAVAILABLE;
     options->control = pesca ? REPORT_SECTION_UNAVAILABLE : REPORT_SECTION_NOT_SELECTED;
     options->extended = pesca ? REPORT_SECTION_NOT_SELECTED : REPORT_SECTION_UNAVAILABLE;
     const int32_t battery = check_BatteryModel();

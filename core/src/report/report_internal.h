@@ -16,23 +16,23 @@ constexpr int kSectionFailed = 10;
 
 // Value vocabularies: the text of a record's field by its index.
 enum class Words {
-    State,            // 0 "Enable", 1 "Disable"
-    BootDevice,       // "No Change" ... "FD"
-    SelFull,          // SEL full behaviour
-    AcLink,           // "Stay Off", "Last State", "Power On"
-    Privilege,        // "Administrator", "Operator", "User", "" (no user)
-    AlertProcess,     // "One Alert Receiver", "All Alert Receiver"
-    LanKind,          // "Management LAN", "Shared BMC LAN"
-    AccessLimitation, // "Allow All", "Allow Address", "Deny Address"
-    MouseCursor,      // "Single", "Dual"
-    MouseCoordinate,  // "Relative", "Absolute"
-    Keyboard,         // "Japanese(JP)" ... "German(DE)"
-    Installed,        // "Not-Installed", "Installed"
-    BootPolicy,       // "Boot", "Not-Boot"
-    Clock,            // "Clock1", "Clock2"
-    SpareMode,        // "Static", "Dynamic"
-    BootMode,         // "Performance Optimized", "Power Optimized"
-    Shutdown,         // 0 "Disable", 1 "Enable"
+    State,             // 0 "Enable", 1 "Disable"
+    BootDevice,        // "No Change" ... "FD"
+    SelFull,           // SEL full behaviour
+    AcLink,            // "Stay Off", "Last State", "Power On"
+    Privilege,         // "Administrator", "Operator", "User", "" (no user)
+    AlertProcess,      // "One Alert Receiver", "All Alert Receiver"
+    LanKind,           // "Management LAN", "Shared BMC LAN"
+    AccessLimitation,  // "Allow All", "Allow Address", "Deny Address"
+    MouseCursor,       // "Single", "Dual"
+    MouseCoordinate,   // "Relative", "Absolute"
+    Keyboard,          // "Japanese(JP)" ... "German(DE)"
+    Installed,         // "Not-Installed", "Installed"
+    BootPolicy,        // "Boot", "Not-Boot"
+    Clock,             // "Clock1", "Clock2"
+    SpareMode,         // "Static", "Dynamic"
+    BootMode,          // "Performance Optimized", "Power Optimized"
+    Shutdown,          // 0 "Disable", 1 "Enable"
 };
 
 // The text of `index` in the vocabulary; empty for an index it does not
@@ -83,4 +83,4 @@ private:
     Record record_;
 };
 
-} // namespace corvane::report
+}  // namespace corvane::report

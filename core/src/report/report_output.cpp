@@ -20,9 +20,8 @@ namespace {
 using List = std::span<const char* const>;
 
 constexpr const char* kState[] = {"Enable", "Disable"};
-constexpr const char* kBootDevice[] = {"No Change",     "PXE",           "HDD",
-                                       "CD/DVD",        "Remote FD",     "Remote CD/DVD",
-                                       "Remote USB Memory", "FD"};
+constexpr const char* kBootDevice[] = {
+    "No Change", "PXE", "HDD", "CD/DVD", "Remote FD", "Remote CD/DVD", "Remote USB Memory", "FD"};
 constexpr const char* kSelFull[] = {"Stop logging SEL", "Clear all SEL", "Overwrite oldest SEL"};
 constexpr const char* kAcLink[] = {"Stay Off", "Last State", "Power On"};
 constexpr const char* kPrivilege[] = {"Administrator", "Operator", "User", ""};
@@ -42,29 +41,46 @@ constexpr const char* kShutdown[] = {"Disable", "Enable"};
 constexpr const char* kConnectionTypesPesca[] = {"Auto Negotiation", "1Gbps Full",   "1Gbps Half",
                                                  "100Mbps Full",     "100Mbps Half", "10Mbps Full",
                                                  "10Mbps Half"};
-constexpr const char* kConnectionTypes[] = {"Auto Negotiation", "100Mbps Full", "100Mbps Half",
-                                            "10Mbps Full", "10Mbps Half"};
+constexpr const char* kConnectionTypes[] = {"Auto Negotiation", "100Mbps Full", "100Mbps Half", "10Mbps Full",
+                                            "10Mbps Half"};
 
 List listOf(Words words)
 {
     switch (words) {
-    case Words::State: return kState;
-    case Words::BootDevice: return kBootDevice;
-    case Words::SelFull: return kSelFull;
-    case Words::AcLink: return kAcLink;
-    case Words::Privilege: return kPrivilege;
-    case Words::AlertProcess: return kAlertProcess;
-    case Words::LanKind: return kLanKind;
-    case Words::AccessLimitation: return kAccessLimitation;
-    case Words::MouseCursor: return kMouseCursor;
-    case Words::MouseCoordinate: return kMouseCoordinate;
-    case Words::Keyboard: return kKeyboard;
-    case Words::Installed: return kInstalled;
-    case Words::BootPolicy: return kBootPolicy;
-    case Words::Clock: return kClock;
-    case Words::SpareMode: return kSpareMode;
-    case Words::BootMode: return kBootMode;
-    case Words::Shutdown: return kShutdown;
+    case Words::State:
+        return kState;
+    case Words::BootDevice:
+        return kBootDevice;
+    case Words::SelFull:
+        return kSelFull;
+    case Words::AcLink:
+        return kAcLink;
+    case Words::Privilege:
+        return kPrivilege;
+    case Words::AlertProcess:
+        return kAlertProcess;
+    case Words::LanKind:
+        return kLanKind;
+    case Words::AccessLimitation:
+        return kAccessLimitation;
+    case Words::MouseCursor:
+        return kMouseCursor;
+    case Words::MouseCoordinate:
+        return kMouseCoordinate;
+    case Words::Keyboard:
+        return kKeyboard;
+    case Words::Installed:
+        return kInstalled;
+    case Words::BootPolicy:
+        return kBootPolicy;
+    case Words::Clock:
+        return kClock;
+    case Words::SpareMode:
+        return kSpareMode;
+    case Words::BootMode:
+        return kBootMode;
+    case Words::Shutdown:
+        return kShutdown;
     }
     return {};
 }
@@ -90,10 +106,17 @@ bool openFlags(const char* mode, int& flags)
     }
     const bool update = text.find('+') != std::string_view::npos;
     switch (text[0]) {
-    case 'r': flags = update ? O_RDWR : O_RDONLY; break;
-    case 'w': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC; break;
-    case 'a': flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
-    default: return false;
+    case 'r':
+        flags = update ? O_RDWR : O_RDONLY;
+        break;
+    case 'w':
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+        break;
+    case 'a':
+        flags = (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+        break;
+    default:
+        return false;
     }
     if (text.find('x') != std::string_view::npos) {
         if (text[0] == 'r') {
@@ -109,7 +132,7 @@ bool openFlags(const char* mode, int& flags)
 // (a device such as /dev/stdout is left as it is).
 bool keepOwnerOnly(int fd)
 {
-    struct stat opened{};
+    struct stat opened {};
     if (::fstat(fd, &opened) != 0) {
         return false;
     }
@@ -149,7 +172,7 @@ std::FILE* openOwnerOnly(const char* path, const char* mode)
     return file;
 }
 
-} // namespace
+}  // namespace
 
 std::string_view word(Words words, int32_t index)
 {
@@ -209,7 +232,7 @@ int putFailedSection(std::FILE* file, std::string_view title)
     return kSectionFailed;
 }
 
-} // namespace corvane::report
+}  // namespace corvane::report
 
 CORVANE_EXTERN_C_BEGIN
 

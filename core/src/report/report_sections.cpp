@@ -106,7 +106,8 @@ bool addNodeManagerPolicies(SectionText& text)
         // A server whose reference power says the safe power capping policy
         // is not used has none to read: shown as an absent policy.
         const bool safeAbsent = info.safeAbsent == 1 || reference.safeNotApplicable == 1;
-        text.line("Safe Power Capping", safeAbsent ? word(Words::State, 1) : word(Words::State, info.safeState));
+        text.line("Safe Power Capping",
+                  safeAbsent ? word(Words::State, 1) : word(Words::State, info.safeState));
     }
 
     if (bootTime) {
@@ -137,7 +138,7 @@ bool addPowerCapping(SectionText& text)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 

@@ -33,7 +33,7 @@ std::string portAbove(std::string_view cdDvdPort, int offset)
     return std::to_string(port + offset);
 }
 
-} // namespace
+}  // namespace
 
 CORVANE_EXTERN_C_BEGIN
 

@@ -115,10 +115,9 @@ bool readSmtp(Section<AlertSection>& holder, json_object* config, AlertSection& 
         !holder.readText(header, "REPLYTO", s.replyTo) || !holder.readText(header, "SUBJECT", s.subject)) {
         return false;
     }
-    if (is_JsonFormat() == 1 &&
-        (!holder.readFlag(header, "SUBJECTSEVERITY", s.subjectSeverity) ||
-         !holder.readFlag(header, "XPRIORITY", s.xPriority) ||
-         !holder.readText(header, "DATEFORMAT", s.dateFormat))) {
+    if (is_JsonFormat() == 1 && (!holder.readFlag(header, "SUBJECTSEVERITY", s.subjectSeverity) ||
+                                 !holder.readFlag(header, "XPRIORITY", s.xPriority) ||
+                                 !holder.readText(header, "DATEFORMAT", s.dateFormat))) {
         return false;
     }
     json_object* server = member(smtp, "SERVER");
@@ -127,7 +126,8 @@ bool readSmtp(Section<AlertSection>& holder, json_object* config, AlertSection& 
            holder.readFlag(server, "AUTHMD5VALID", s.authMd5Valid) &&
            holder.readFlag(server, "AUTHLOGINVALID", s.authLoginValid) &&
            holder.readFlag(server, "AUTHPLAINVALID", s.authPlainValid) &&
-           holder.readText(server, "USERNAME", s.userName) && holder.readText(server, "PASSWORD", s.password) &&
+           holder.readText(server, "USERNAME", s.userName) &&
+           holder.readText(server, "PASSWORD", s.password) &&
            readPolicy(holder, smtp, s.mailPolicyType, s.mailEntryCount, s.mailEntries);
 }
 
@@ -135,7 +135,8 @@ bool readSnmp(Section<AlertSection>& holder, json_object* config, AlertSection& 
 {
     json_object* snmp = member(config, "SNMP");
     return holder.readFlag(snmp, "VALID", s.snmpValid) && holder.readText(snmp, "NAME", s.name) &&
-           holder.readText(snmp, "COMMUNITY", s.community) && holder.readFlag(snmp, "ACKNOWLEDGE", s.acknowledge) &&
+           holder.readText(snmp, "COMMUNITY", s.community) &&
+           holder.readFlag(snmp, "ACKNOWLEDGE", s.acknowledge) &&
            holder.readText(snmp, "PROCESS", s.process) && holder.readInt(snmp, "RETRY", s.retry) &&
            holder.readInt(snmp, "TIMEOUT", s.snmpTimeout) && readReceivers(holder, snmp, "DST", s.dst) &&
            readPolicy(holder, snmp, s.snmpPolicyType, s.snmpEntryCount, s.snmpEntries);
@@ -143,7 +144,8 @@ bool readSnmp(Section<AlertSection>& holder, json_object* config, AlertSection& 
 
 // The INDIVIDUALENTRY list of a policy piece.
 template <size_t W>
-std::string entryList(const Section<AlertSection>& holder, const char (&entries)[kMaxAlertEntries][W], int32_t count)
+std::string entryList(const Section<AlertSection>& holder, const char (&entries)[kMaxAlertEntries][W],
+                      int32_t count)
 {
     std::string list;
     for (int32_t i = 0; i < count && i < kMaxAlertEntries; ++i) {
@@ -162,13 +164,14 @@ std::vector<Fragment> alertFragments(const Section<AlertSection>& holder)
     addFragment(fragments, [](bool) { return std::string(" { \"ALERTCONFIG\" : { "); });
     if (getDeviceKind() != CORVANE_KIND_PESCA) {
         addFragment(fragments, [&](bool) {
-            return format("\"SMTP\" : { \"VALID\" : %s , \"TIMEOUT\" : %s , \"HEADER\" : { \"TO\" : [ "
-                          "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , "
-                          "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } ] , \"FROM\" : \"%s\" , \"REPLYTO\" : \"%s\" , "
-                          "\"SUBJECT\" : \"%s\"",
-                          jsonBool(s.smtpValid), QNUMBER(s.smtpTimeout), jsonBool(s.to[0].valid), QTEXT(s.to[0].addr),
-                          jsonBool(s.to[1].valid), QTEXT(s.to[1].addr), jsonBool(s.to[2].valid), QTEXT(s.to[2].addr),
-                          QTEXT(s.from), QTEXT(s.replyTo), QTEXT(s.subject));
+            return format(
+                "\"SMTP\" : { \"VALID\" : %s , \"TIMEOUT\" : %s , \"HEADER\" : { \"TO\" : [ "
+                "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , "
+                "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } ] , \"FROM\" : \"%s\" , \"REPLYTO\" : \"%s\" , "
+                "\"SUBJECT\" : \"%s\"",
+                jsonBool(s.smtpValid), QNUMBER(s.smtpTimeout), jsonBool(s.to[0].valid), QTEXT(s.to[0].addr),
+                jsonBool(s.to[1].valid), QTEXT(s.to[1].addr), jsonBool(s.to[2].valid), QTEXT(s.to[2].addr),
+                QTEXT(s.from), QTEXT(s.replyTo), QTEXT(s.subject));
         });
         if (is_JsonFormat() == 1) {
             addFragment(fragments, [&](bool) {
@@ -181,24 +184,26 @@ std::vector<Fragment> alertFragments(const Section<AlertSection>& holder)
             return format("\"SERVER\" : { \"ADDR\" : \"%s\" , \"PORT\" : %s , \"SMTPAUTH\" : %s , "
                           "\"AUTHMD5VALID\" : %s , \"AUTHLOGINVALID\" : %s , \"AUTHPLAINVALID\" : %s , "
                           "\"USERNAME\" : \"%s\" , \"PASSWORD\" : \"%s\" }  , ",
-                          QTEXT(s.serverAddr), QNUMBER(s.serverPort), jsonBool(s.smtpAuth), jsonBool(s.authMd5Valid),
-                          jsonBool(s.authLoginValid), jsonBool(s.authPlainValid), QTEXT(s.userName),
-                          QSECRET(s.password));
+                          QTEXT(s.serverAddr), QNUMBER(s.serverPort), jsonBool(s.smtpAuth),
+                          jsonBool(s.authMd5Valid), jsonBool(s.authLoginValid), jsonBool(s.authPlainValid),
+                          QTEXT(s.userName), QSECRET(s.password));
         });
         addFragment(fragments, [&](bool) {
             return format("\"POLICY\" : { \"TYPE\" : \"%s\" , \"INDIVIDUALENTRY\" : [ %s] } }  , ",
-                          QTEXT(s.mailPolicyType), entryList(holder, s.mailEntries, s.mailEntryCount).c_str());
+                          QTEXT(s.mailPolicyType),
+                          entryList(holder, s.mailEntries, s.mailEntryCount).c_str());
         });
     }
     addFragment(fragments, [&](bool) {
-        return format("\"SNMP\" : { \"VALID\" : %s , \"NAME\" : \"%s\" , \"COMMUNITY\" : \"%s\" , "
-                      "\"ACKNOWLEDGE\" : %s , \"PROCESS\" : \"%s\" , \"RETRY\" : %s , \"TIMEOUT\" : %s , "
-                      "\"DST\" : [ { \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , "
-                      "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } ] , ",
-                      jsonBool(s.snmpValid), QTEXT(s.name), QTEXT(s.community), jsonBool(s.acknowledge),
-                      QTEXT(s.process), QNUMBER(s.retry), QNUMBER(s.snmpTimeout), jsonBool(s.dst[0].valid),
-                      QTEXT(s.dst[0].addr), jsonBool(s.dst[1].valid), QTEXT(s.dst[1].addr), jsonBool(s.dst[2].valid),
-                      QTEXT(s.dst[2].addr));
+        return format(
+            "\"SNMP\" : { \"VALID\" : %s , \"NAME\" : \"%s\" , \"COMMUNITY\" : \"%s\" , "
+            "\"ACKNOWLEDGE\" : %s , \"PROCESS\" : \"%s\" , \"RETRY\" : %s , \"TIMEOUT\" : %s , "
+            "\"DST\" : [ { \"VALID\" : %s , \"ADDR\" : \"%s\" } , { \"VALID\" : %s , \"ADDR\" : \"%s\" } , "
+            "{ \"VALID\" : %s , \"ADDR\" : \"%s\" } ] , ",
+            jsonBool(s.snmpValid), QTEXT(s.name), QTEXT(s.community), jsonBool(s.acknowledge),
+            QTEXT(s.process), QNUMBER(s.retry), QNUMBER(s.snmpTimeout), jsonBool(s.dst[0].valid),
+            QTEXT(s.dst[0].addr), jsonBool(s.dst[1].valid), QTEXT(s.dst[1].addr), jsonBool(s.dst[2].valid),
+            QTEXT(s.dst[2].addr));
     });
     addFragment(fragments, [&](bool) {
         return format("\"POLICY\" : { \"TYPE\" : \"%s\" , \"INDIVIDUALENTRY\" : [ %s] } } } } ",
@@ -207,7 +212,7 @@ std::vector<Fragment> alertFragments(const Section<AlertSection>& holder)
     return fragments;
 }
 
-} // namespace
+}  // namespace
 
 Section<AlertSection>& alertHolder()
 {
@@ -224,7 +229,7 @@ void resetAlertSection()
     g_alert_section.reset();
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 

@@ -16,117 +16,117 @@ namespace {
 
 // Catalogues in page order (reading type, sensor type).
 constexpr std::array<AlertCatalogueItem, ALERT_ITEMS_STANDARD> kStandardItems = {{
-    {0x01, 0x01}, // Temperature(Monitoring Threshold)
-    {0x01, 0x02}, // Voltage(Monitoring Threshold)
-    {0x01, 0x04}, // FAN(Speed)
-    {0x01, 0x0A}, // Cooling Device(Monitoring Threshold)
-    {0x01, 0xF8}, // Dust Filter
-    {0x03, 0x01}, // Temperature(Monitoring Abnormal State)
-    {0x03, 0x0E}, // POST Memory Resize
-    {0x03, 0x15}, // Module/Board(Missing)
-    {0x03, 0xF3}, // SMI Timeout
-    {0x05, 0x02}, // Voltage(Monitoring Abnormal State)
-    {0x07, 0x02}, // Mezzanine Card Voltage (Monitoring Abnormal State)
-    {0x07, 0x0A}, // Cooling Device(Monitoring Abnormal State)
-    {0x0A, 0x09}, // Transition to Power Save
-    {0x0A, 0x16}, // Microcontroller State
-    {0x0B, 0x09}, // Power Unit Redundancy
-    {0x6F, 0x05}, // Physical Security(Chassis Intrusion)
-    {0x6F, 0x06}, // Platform Security Violation Attempt
-    {0x6F, 0x07}, // Processor
-    {0x6F, 0x08}, // Power Supply
-    {0x6F, 0x09}, // Power Unit State
-    {0x6F, 0x0C}, // Memory
-    {0x6F, 0x0D}, // Drive Slot(Bay)
-    {0x6F, 0x0F}, // POST
-    {0x6F, 0x10}, // Event Logging
-    {0x6F, 0x12}, // System Event
-    {0x6F, 0x13}, // Critical Interrupt
-    {0x6F, 0x14}, // Button/Switch
-    {0x6F, 0x19}, // Chip Set
-    {0x6F, 0x1B}, // Cable/Interconnect
-    {0x6F, 0x1D}, // System Boot/Restart Initiated
-    {0x6F, 0x1E}, // Boot Error
-    {0x6F, 0x1F}, // OS Boot
-    {0x6F, 0x20}, // OS Stop/Shutdown
-    {0x6F, 0x21}, // Slot/Connector
-    {0x6F, 0x22}, // System ACPI Power State
-    {0x6F, 0x23}, // Watchdog Timer
-    {0x6F, 0x25}, // Entity Presence Information
-    {0x6F, 0x29}, // Battery
-    {0x6F, 0x2B}, // Version Change
-    {0x6F, 0xF0}, // FRU Hot Swap
-    {0x6F, 0xFE}, // System Specific Power State
-    {0x72, 0xDC}, // Power Capping
-    {0x73, 0xF6}, // Sensor Failure
-    {0x75, 0xDC}, // Management Engine
+    {0x01, 0x01},  // Temperature(Monitoring Threshold)
+    {0x01, 0x02},  // Voltage(Monitoring Threshold)
+    {0x01, 0x04},  // FAN(Speed)
+    {0x01, 0x0A},  // Cooling Device(Monitoring Threshold)
+    {0x01, 0xF8},  // Dust Filter
+    {0x03, 0x01},  // Temperature(Monitoring Abnormal State)
+    {0x03, 0x0E},  // POST Memory Resize
+    {0x03, 0x15},  // Module/Board(Missing)
+    {0x03, 0xF3},  // SMI Timeout
+    {0x05, 0x02},  // Voltage(Monitoring Abnormal State)
+    {0x07, 0x02},  // Mezzanine Card Voltage (Monitoring Abnormal State)
+    {0x07, 0x0A},  // Cooling Device(Monitoring Abnormal State)
+    {0x0A, 0x09},  // Transition to Power Save
+    {0x0A, 0x16},  // Microcontroller State
+    {0x0B, 0x09},  // Power Unit Redundancy
+    {0x6F, 0x05},  // Physical Security(Chassis Intrusion)
+    {0x6F, 0x06},  // Platform Security Violation Attempt
+    {0x6F, 0x07},  // Processor
+    {0x6F, 0x08},  // Power Supply
+    {0x6F, 0x09},  // Power Unit State
+    {0x6F, 0x0C},  // Memory
+    {0x6F, 0x0D},  // Drive Slot(Bay)
+    {0x6F, 0x0F},  // POST
+    {0x6F, 0x10},  // Event Logging
+    {0x6F, 0x12},  // System Event
+    {0x6F, 0x13},  // Critical Interrupt
+    {0x6F, 0x14},  // Button/Switch
+    {0x6F, 0x19},  // Chip Set
+    {0x6F, 0x1B},  // Cable/Interconnect
+    {0x6F, 0x1D},  // System Boot/Restart Initiated
+    {0x6F, 0x1E},  // Boot Error
+    {0x6F, 0x1F},  // OS Boot
+    {0x6F, 0x20},  // OS Stop/Shutdown
+    {0x6F, 0x21},  // Slot/Connector
+    {0x6F, 0x22},  // System ACPI Power State
+    {0x6F, 0x23},  // Watchdog Timer
+    {0x6F, 0x25},  // Entity Presence Information
+    {0x6F, 0x29},  // Battery
+    {0x6F, 0x2B},  // Version Change
+    {0x6F, 0xF0},  // FRU Hot Swap
+    {0x6F, 0xFE},  // System Specific Power State
+    {0x72, 0xDC},  // Power Capping
+    {0x73, 0xF6},  // Sensor Failure
+    {0x75, 0xDC},  // Management Engine
 }};
 
 constexpr std::array<AlertCatalogueItem, ALERT_ITEMS_PESCA> kPescaItems = {{
-    {0x01, 0x01}, // Temperature(Monitoring Threshold)
-    {0x01, 0x02}, // Voltage(Monitoring Threshold)
-    {0x01, 0x04}, // FAN(Speed)
-    {0x03, 0x0E}, // POST Memory Resize
-    {0x03, 0xF3}, // SMI Timeout
-    {0x07, 0x15}, // Module/Board(Monitoring Abnormal State)
-    {0x07, 0x02}, // Voltage(Monitoring Abnormal State)
-    {0x07, 0x07}, // Processor(Monitoring Abnormal State)
-    {0x09, 0x15}, // Module/Board(Monitoring Disabled State)
-    {0x09, 0x21}, // Slot/Connector(Monitoring Disabled State)
-    {0x0A, 0x07}, // Processor(Monitoring Degraded State)
-    {0x0A, 0x15}, // Module/Board(Monitoring Degraded State)
-    {0x0A, 0x16}, // Microcontroller State
-    {0x0A, 0x21}, // Slot/Connector(Monitoring Degraded State)
-    {0x0B, 0x04}, // FAN Redundancy
-    {0x0B, 0x09}, // Power Unit Redundancy
-    {0x0B, 0x0C}, // Memory Redundancy
-    {0x6F, 0x06}, // Platform Security Violation Attempt
-    {0x6F, 0x07}, // Processor
-    {0x6F, 0x08}, // Power Supply
-    {0x6F, 0x09}, // Power Unit State
-    {0x6F, 0x0C}, // Memory
-    {0x6F, 0x0D}, // Drive Slot(Bay)
-    {0x6F, 0x0F}, // POST
-    {0x6F, 0x10}, // Event Logging
-    {0x6F, 0x12}, // System Event
-    {0x6F, 0x13}, // Critical Interrupt
-    {0x6F, 0x14}, // Button/Switch
-    {0x6F, 0x19}, // Chip Set
-    {0x6F, 0x1D}, // System Boot/Restart Initiated
-    {0x6F, 0x1E}, // Boot Error
-    {0x6F, 0x1F}, // OS Boot
-    {0x6F, 0x20}, // OS Stop/Shutdown
-    {0x6F, 0x21}, // Slot/Connector
-    {0x6F, 0x22}, // System ACPI Power State
-    {0x6F, 0x23}, // Watchdog Timer
-    {0x6F, 0x25}, // Entity Presence Information
-    {0x6F, 0x29}, // Battery
-    {0x6F, 0xFE}, // System Specific Power State
-    {0x72, 0xDC}, // Power Capping
-    {0x73, 0xF6}, // Sensor Failure
-    {0x75, 0xDC}, // Management Engine
+    {0x01, 0x01},  // Temperature(Monitoring Threshold)
+    {0x01, 0x02},  // Voltage(Monitoring Threshold)
+    {0x01, 0x04},  // FAN(Speed)
+    {0x03, 0x0E},  // POST Memory Resize
+    {0x03, 0xF3},  // SMI Timeout
+    {0x07, 0x15},  // Module/Board(Monitoring Abnormal State)
+    {0x07, 0x02},  // Voltage(Monitoring Abnormal State)
+    {0x07, 0x07},  // Processor(Monitoring Abnormal State)
+    {0x09, 0x15},  // Module/Board(Monitoring Disabled State)
+    {0x09, 0x21},  // Slot/Connector(Monitoring Disabled State)
+    {0x0A, 0x07},  // Processor(Monitoring Degraded State)
+    {0x0A, 0x15},  // Module/Board(Monitoring Degraded State)
+    {0x0A, 0x16},  // Microcontroller State
+    {0x0A, 0x21},  // Slot/Connector(Monitoring Degraded State)
+    {0x0B, 0x04},  // FAN Redundancy
+    {0x0B, 0x09},  // Power Unit Redundancy
+    {0x0B, 0x0C},  // Memory Redundancy
+    {0x6F, 0x06},  // Platform Security Violation Attempt
+    {0x6F, 0x07},  // Processor
+    {0x6F, 0x08},  // Power Supply
+    {0x6F, 0x09},  // Power Unit State
+    {0x6F, 0x0C},  // Memory
+    {0x6F, 0x0D},  // Drive Slot(Bay)
+    {0x6F, 0x0F},  // POST
+    {0x6F, 0x10},  // Event Logging
+    {0x6F, 0x12},  // System Event
+    {0x6F, 0x13},  // Critical Interrupt
+    {0x6F, 0x14},  // Button/Switch
+    {0x6F, 0x19},  // Chip Set
+    {0x6F, 0x1D},  // System Boot/Restart Initiated
+    {0x6F, 0x1E},  // Boot Error
+    {0x6F, 0x1F},  // OS Boot
+    {0x6F, 0x20},  // OS Stop/Shutdown
+    {0x6F, 0x21},  // Slot/Connector
+    {0x6F, 0x22},  // System ACPI Power State
+    {0x6F, 0x23},  // Watchdog Timer
+    {0x6F, 0x25},  // Entity Presence Information
+    {0x6F, 0x29},  // Battery
+    {0x6F, 0xFE},  // System Specific Power State
+    {0x72, 0xDC},  // Power Capping
+    {0x73, 0xF6},  // Sensor Failure
+    {0x75, 0xDC},  // Management Engine
 }};
 
 constexpr std::array<AlertCatalogueItem, ALERT_ITEMS_DYAD> kDyadItems = {{
-    {0x01, 0x01}, // Temperature(Monitoring Threshold)
-    {0x01, 0x02}, // Voltage(Monitoring Threshold)
-    {0x01, 0x04}, // FAN(Speed)
-    {0x6F, 0x07}, // Processor
-    {0x6F, 0x08}, // Power Supply
-    {0x6F, 0x09}, // Power Unit State
-    {0x6F, 0x0C}, // Memory
-    {0x6F, 0x0F}, // POST
-    {0x6F, 0x10}, // Event Logging
-    {0x6F, 0x12}, // System Event
-    {0x6F, 0x13}, // Critical Interrupt
-    {0x6F, 0x14}, // Button/Switch
-    {0x6F, 0x1D}, // System Boot/Restart Initiated
-    {0x6F, 0x1E}, // Boot Error
-    {0x6F, 0x21}, // Slot/Connector
-    {0x6F, 0x22}, // System ACPI Power State
-    {0x6F, 0x23}, // Watchdog Timer
-    {0x73, 0xF6}, // Sensor Failure
-    {0x78, 0xFC}, // HA Event
+    {0x01, 0x01},  // Temperature(Monitoring Threshold)
+    {0x01, 0x02},  // Voltage(Monitoring Threshold)
+    {0x01, 0x04},  // FAN(Speed)
+    {0x6F, 0x07},  // Processor
+    {0x6F, 0x08},  // Power Supply
+    {0x6F, 0x09},  // Power Unit State
+    {0x6F, 0x0C},  // Memory
+    {0x6F, 0x0F},  // POST
+    {0x6F, 0x10},  // Event Logging
+    {0x6F, 0x12},  // System Event
+    {0x6F, 0x13},  // Critical Interrupt
+    {0x6F, 0x14},  // Button/Switch
+    {0x6F, 0x1D},  // System Boot/Restart Initiated
+    {0x6F, 0x1E},  // Boot Error
+    {0x6F, 0x21},  // Slot/Connector
+    {0x6F, 0x22},  // System ACPI Power State
+    {0x6F, 0x23},  // Watchdog Timer
+    {0x73, 0xF6},  // Sensor Failure
+    {0x78, 0xFC},  // HA Event
 }};
 
 // Platform kinds of the level rules.
@@ -224,8 +224,8 @@ const LevelRule* levelRule(int32_t readingType, int32_t sensorType)
 
 // Fills the four tables from a catalogue: the state pointers into the
 // caller's policy blocks, one block (a level and n triples) per table.
-void fillTables(AlertItemTable* table, AlertPolicyBlock* blocks, std::span<const AlertCatalogueItem> catalogue,
-                const char* caller)
+void fillTables(AlertItemTable* table, AlertPolicyBlock* blocks,
+                std::span<const AlertCatalogueItem> catalogue, const char* caller)
 {
     if (table == nullptr || blocks == nullptr) {
         writeLogf(caller, __LINE__, "%s invalid argument", caller);
@@ -270,7 +270,7 @@ size_t hexByte(std::string_view text, size_t at, uint8_t& value)
     return digits == 0 ? std::string_view::npos : at + digits;
 }
 
-} // namespace
+}  // namespace
 
 std::span<const AlertCatalogueItem> alertCatalogue()
 {
@@ -327,7 +327,7 @@ const char* alertPolicyType(int32_t level)
     }
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 

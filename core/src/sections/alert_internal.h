@@ -105,4 +105,4 @@ std::optional<AlertEntryKey> parseAlertEntry(std::string_view entry);
 int32_t alertPolicyLevel(std::string_view type);
 const char* alertPolicyType(int32_t level);
 
-} // namespace corvane
+}  // namespace corvane

@@ -87,8 +87,8 @@ int writeAlertStrings(const AltSnmpRecord& record)
     });
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -194,8 +194,8 @@ try {
     // become another password on the BMC.
     const size_t passwordLength = textOf(record->password).size();
     if (passwordLength > sizeof s.password - 1) {
-        CORE_LOG("set_bmcAltSmtp password longer than %zu characters (%zu): nothing changed", sizeof s.password - 1,
-                 passwordLength);
+        CORE_LOG("set_bmcAltSmtp password longer than %zu characters (%zu): nothing changed",
+                 sizeof s.password - 1, passwordLength);
         return -1;
     }
     copyField(s.serverAddr, record->server);
@@ -261,8 +261,7 @@ try {
         s.dst[i].valid = valueOf(record->destinationState[i]);
         copyField(s.dst[i].addr, record->destination[i]);
     }
-    if (const int32_t result =
-            whenAsked(send, set_bmcAlert, __func__, __LINE__, "set_bmcAlert(Snmp) error");
+    if (const int32_t result = whenAsked(send, set_bmcAlert, __func__, __LINE__, "set_bmcAlert(Snmp) error");
         result != 0) {
         return result;
     }

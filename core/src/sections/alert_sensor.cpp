@@ -92,8 +92,7 @@ char (&policyType(AlertSection& s, int32_t mail))[16]
 
 // Calls fn(entry, digits) for each entry of the policy that `mail` selects
 // (entry: the char array of the copy; digits: how many level digits it has).
-template <class Fn>
-void forEachEntry(AlertSection& s, int32_t mail, Fn&& fn)
+template <class Fn> void forEachEntry(AlertSection& s, int32_t mail, Fn&& fn)
 {
     if (mail != 0) {
         for (int32_t e = 0; e < s.mailEntryCount && e < kMaxAlertEntries; ++e) {
@@ -106,8 +105,8 @@ void forEachEntry(AlertSection& s, int32_t mail, Fn&& fn)
     }
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 

@@ -20,8 +20,8 @@ constexpr uint8_t kMailStatus = 0x40;
 constexpr uint8_t kNetFnSensorEvent = 0x04;
 constexpr uint8_t kAlertImmediate = 0x16;
 constexpr uint8_t kAlertChannel = 0x02;
-constexpr uint8_t kGetStatus = 0x40;      // operation 01 in bits 7-6
-constexpr uint8_t kSendString2 = 0x82;    // send alert string, selector 2
+constexpr uint8_t kGetStatus = 0x40;    // operation 01 in bits 7-6
+constexpr uint8_t kSendString2 = 0x82;  // send alert string, selector 2
 constexpr int32_t kDestinations = 3;
 
 // A receiver mask of a mail test: at least one of the three receivers and
@@ -58,8 +58,8 @@ int issueAlertTestCommand(uint8_t operation, Response& response)
     return directRequest(kNetFnSensorEvent, kAlertImmediate, data, response);
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 

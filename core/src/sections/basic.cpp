@@ -15,8 +15,8 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "sections/misc_internal.h"
-#include "sections/section_fields.h"
 #include "sections/section_document.h"
+#include "sections/section_fields.h"
 #include "transfer/json_internal.h"
 
 namespace corvane {
@@ -38,7 +38,16 @@ constexpr uint32_t kMaxDelayText = 999;
 // The BIOS settings block the standby power saving is read from.
 constexpr uint8_t kBiosCurrentBlock = 1;
 
-enum MiscFlag { kPef, kManagement, kRedirection, kSelFull, kAcLink, kRandomDelay, kMinimumDelay, kStandbyPower };
+enum MiscFlag {
+    kPef,
+    kManagement,
+    kRedirection,
+    kSelFull,
+    kAcLink,
+    kRandomDelay,
+    kMinimumDelay,
+    kStandbyPower
+};
 
 constexpr const char* kSelFullTexts[] = {"STOP", "CLEAR", "OVERWRITE"};
 constexpr const char* kAcLinkTexts[] = {"POWEROFF", "LASTSTATE", "POWERON"};
@@ -90,7 +99,7 @@ int32_t readStandbyPower(MiscRecord& record)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 Section<BasicSection>& basicHolder()
 {
@@ -102,7 +111,7 @@ void resetBasicSection()
     g_basic.reset();
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -235,41 +244,42 @@ try {
     const bool built =
         document.appendLogged(__func__, __LINE__,
                               format(" { \"BASICCONFIG\" : { \"SEL\" : { \"FULLBEHAVIOR\" : \"%s\" }  ,",
-                                          jsonEscape(holder.text(s.fullBehavior)).c_str())) &&
+                                     jsonEscape(holder.text(s.fullBehavior)).c_str())) &&
         document.appendLogged(
             __func__, __LINE__,
             format(" \"ACCESSLOG\" : { \"CONTROL\" : %s , \"HTTP\" : %s , \"HTTPS\" : %s , \"TELNET\" : %s , "
-                        "\"SSH\" : %s }  ,",
-                        jsonBool(s.logControl), jsonBool(s.logHttp), jsonBool(s.logHttps), jsonBool(s.logTelnet),
-                        jsonBool(s.logSsh))) &&
+                   "\"SSH\" : %s }  ,",
+                   jsonBool(s.logControl), jsonBool(s.logHttp), jsonBool(s.logHttps), jsonBool(s.logTelnet),
+                   jsonBool(s.logSsh))) &&
         document.appendLogged(__func__, __LINE__,
                               format(" \"POWEROPTION\" : { \"ACLINK\" : \"%s\" , \"DELAYTIME\" : %s }  ,",
-                                          jsonEscape(holder.text(s.acLink)).c_str(),
-                                          holder.number(s.delayTime).c_str())) &&
+                                     jsonEscape(holder.text(s.acLink)).c_str(),
+                                     holder.number(s.delayTime).c_str())) &&
         [&] {
             // The piece with the password is logged as its length only.
             SecretScope secret;
             return document.appendLogged(
                 __func__, __LINE__,
                 format(" \"MANAGEMENT\" : { \"VALID\" : %s , \"PASSWORD\" : \"%s\" , \"RCVALID\" : %s , "
-                            "\"REDIRVALID\" : %s } } }",
-                            jsonBool(s.managementValid), jsonEscape(holder.text(s.password)).c_str(),
-                            jsonBool(s.rcValid), jsonBool(s.redirValid)));
+                       "\"REDIRVALID\" : %s } } }",
+                       jsonBool(s.managementValid), jsonEscape(holder.text(s.password)).c_str(),
+                       jsonBool(s.rcValid), jsonBool(s.redirValid)));
         }();
     if (!built) {
         return -1;
     }
 
     const uint8_t pefEnable = flags[kPef] != 0 ? 0 : 1;
-    return sendSection(SECTION_BASICCONFIG, document, "setBmcBackupData", NOTICE_BASIC, __func__, __LINE__, [&] {
-        // PEF belongs to the same page: a BMC that did not take it did not
-        // take what the page asked for.
-        if (setPEF_Enable(pefEnable) != 0) {
-            CORE_LOG("setPEF_Enable error");
-            return -1;
-        }
-        return 0;
-    });
+    return sendSection(SECTION_BASICCONFIG, document, "setBmcBackupData", NOTICE_BASIC, __func__, __LINE__,
+                       [&] {
+                           // PEF belongs to the same page: a BMC that did not take it did not
+                           // take what the page asked for.
+                           if (setPEF_Enable(pefEnable) != 0) {
+                               CORE_LOG("setPEF_Enable error");
+                               return -1;
+                           }
+                           return 0;
+                       });
 }
 CORVANE_BOUNDARY(-1)
 

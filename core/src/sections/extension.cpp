@@ -26,7 +26,7 @@ Section<ExtensionSection> g_extension("extension(80)");
 const bool g_extensionResetRegistered = (registerStateReset(&resetExtensionSection), true);
 
 constexpr const char* kSlotNames[CORVANE_EXT_SLOTS] = {"EXTENDEDCONFIG_CURRENT", "EXTENDEDCONFIG_NEXT",
-                                                        "EXTENDEDCONFIG_DEFAULT"};
+                                                       "EXTENDEDCONFIG_DEFAULT"};
 
 // The keys of the fault-handling and configuration triples, in record order.
 constexpr ExtensionKey kFaultKeys[3] = {kDegradedBootPolicy, kFailingUnitRemoval, kFrb2Monitoring};
@@ -48,7 +48,7 @@ int32_t (&slots())[CORVANE_EXT_SLOTS][kExtensionKeys]
     return g_extension.value().slots;
 }
 
-} // namespace
+}  // namespace
 
 Section<ExtensionSection>& extensionHolder()
 {
@@ -65,12 +65,13 @@ bool pescaSection(const char* function, int line, const char* section)
     if (getDeviceKind() == CORVANE_KIND_PESCA) {
         return true;
     }
-    writeLogf(function, line, "The %s section exists on the Pesca family only (device kind %d): nothing is sent.",
-              section, getDeviceKind());
+    writeLogf(function, line,
+              "The %s section exists on the Pesca family only (device kind %d): nothing is sent.", section,
+              getDeviceKind());
     return false;
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 

@@ -29,13 +29,13 @@ struct ExtensionSection {
 };
 
 struct PowerCappingSection {
-    int32_t currentPower;     // watts, the BMC's reading (written back as read)
-    int32_t proactiveMode;    // 1 on
-    int32_t paPowerCap;       // watts
-    int32_t alertModeSupport; // 1: the BMC offers the alert mode
-    int32_t alertMode;        // 1 on
-    int32_t pnPowerCap;       // watts
-    int32_t correctionTime;   // seconds
+    int32_t currentPower;      // watts, the BMC's reading (written back as read)
+    int32_t proactiveMode;     // 1 on
+    int32_t paPowerCap;        // watts
+    int32_t alertModeSupport;  // 1: the BMC offers the alert mode
+    int32_t alertMode;         // 1 on
+    int32_t pnPowerCap;        // watts
+    int32_t correctionTime;    // seconds
 };
 
 Section<ExtensionSection>& extensionHolder();
@@ -47,4 +47,4 @@ void resetPowerCappingSection();
 // section does not exist there.
 bool pescaSection(const char* function, int line, const char* section);
 
-} // namespace corvane
+}  // namespace corvane

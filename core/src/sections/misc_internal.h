@@ -17,10 +17,10 @@ struct BasicSection {
     int32_t logHttps;
     int32_t logTelnet;
     int32_t logSsh;
-    char acLink[16];        // "POWEROFF", "LASTSTATE" or "POWERON"
-    int32_t delayTime;      // seconds; 0 = random delay
+    char acLink[16];    // "POWEROFF", "LASTSTATE" or "POWERON"
+    int32_t delayTime;  // seconds; 0 = random delay
     int32_t managementValid;
-    char password[32];      // the management password
+    char password[32];  // the management password
     int32_t rcValid;
     int32_t redirValid;
 };
@@ -35,7 +35,7 @@ struct OperationSection {
     int32_t mediaEncrypt;
     int32_t mediaPort;
     int32_t mediaPortEnc;
-    char emulationMode[4];    // optional in the document: the last one read
+    char emulationMode[4];  // optional in the document: the last one read
 };
 
 Section<BasicSection>& basicHolder();
@@ -44,4 +44,4 @@ Section<OperationSection>& operationHolder();
 void resetBasicSection();
 void resetOperationSection();
 
-} // namespace corvane
+}  // namespace corvane

@@ -15,10 +15,10 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "identity/identity_internal.h"
-#include "transfer/json_internal.h"
 #include "sections/network_internal.h"
 #include "sections/section_document.h"
 #include "sections/section_fields.h"
+#include "transfer/json_internal.h"
 
 namespace corvane {
 
@@ -35,24 +35,29 @@ const std::array<ConTypeRow, 9> kConTypeTable = {{
 }};
 
 const std::array<const char*, 134> kTimeZoneTable = {
-    "Midway", "Samoa", "Honolulu", "Anchorage", "Tijuana", "Los_Angeles", "Vancouver", "Phoenix",
-    "Chihuahua", "Mazatlan", "Denver", "Mexico_City", "Monterrey", "Swift_Current", "Costa_Rica",
-    "Chicago", "Indianapolis", "Bogota", "Lima", "Detroit", "New_York", "Panama", "Jamaica",
-    "Caracas", "La_Paz", "Santiago", "Dominica", "St_Lucia", "St_Johns", "Newfoundland", "Nuuk",
-    "Buenos_Aires", "Sao_Paulo", "Noronha", "Azores", "Cape_Verde", "UTC", "Casablanca",
-    "Monrovia", "Dublin", "Lisbon", "London", "Reykjavik", "Amsterdam", "Berlin", "Rome",
-    "Stockholm", "Vienna", "Sarajevo", "Skopje", "Warsaw", "Zagreb", "Brussels", "Copenhagen",
-    "Madrid", "Paris", "Belgrade", "Bratislava", "Budapest", "Ljubljana", "Prague", "Niamey",
-    "Athens", "Istanbul", "Minsk", "Beirut", "Jerusalem", "Cairo", "Harare", "Bucharest",
-    "Helsinki", "Kiev", "Riga", "Sofia", "Tallinn", "Vilnius", "Kuwait", "Riyadh", "Nairobi",
-    "Baghdad", "Moscow", "Volgograd", "Tehran", "Muscat", "Baku", "Tbilisi", "Yerevan", "Kabul",
-    "Karachi", "Tashkent", "Yekaterinburg", "Kolkata", "Kathmandu", "Dhaka", "Almaty",
-    "Novosibirsk", "Colombo", "Rangoon", "Krasnoyarsk", "Bangkok", "Ho_Chi_Minh", "Jakarta",
-    "Irkutsk", "Ulaanbaatar", "Kuala_Lumpur", "Singapore", "Perth", "Taipei", "Shanghai",
-    "Chongqing", "Hong_Kong", "Urumqi", "Seoul", "Yakutsk", "Tokyo", "Adelaide", "Darwin",
-    "Vladivostok", "Canberra", "Melbourne", "Sydney", "Guam", "Port_Moresby", "Brisbane", "Hobart",
-    "Magadan", "Guadalcanal", "Noumea", "Auckland", "Fiji", "Kamchatka", "Majuro", "Kosrae",
-    "Tongatapu",
+    "Midway",        "Samoa",         "Honolulu",     "Anchorage",   "Tijuana",      "Los_Angeles",
+    "Vancouver",     "Phoenix",       "Chihuahua",    "Mazatlan",    "Denver",       "Mexico_City",
+    "Monterrey",     "Swift_Current", "Costa_Rica",   "Chicago",     "Indianapolis", "Bogota",
+    "Lima",          "Detroit",       "New_York",     "Panama",      "Jamaica",      "Caracas",
+    "La_Paz",        "Santiago",      "Dominica",     "St_Lucia",    "St_Johns",     "Newfoundland",
+    "Nuuk",          "Buenos_Aires",  "Sao_Paulo",    "Noronha",     "Azores",       "Cape_Verde",
+    "UTC",           "Casablanca",    "Monrovia",     "Dublin",      "Lisbon",       "London",
+    "Reykjavik",     "Amsterdam",     "Berlin",       "Rome",        "Stockholm",    "Vienna",
+    "Sarajevo",      "Skopje",        "Warsaw",       "Zagreb",      "Brussels",     "Copenhagen",
+    "Madrid",        "Paris",         "Belgrade",     "Bratislava",  "Budapest",     "Ljubljana",
+    "Prague",        "Niamey",        "Athens",       "Istanbul",    "Minsk",        "Beirut",
+    "Jerusalem",     "Cairo",         "Harare",       "Bucharest",   "Helsinki",     "Kiev",
+    "Riga",          "Sofia",         "Tallinn",      "Vilnius",     "Kuwait",       "Riyadh",
+    "Nairobi",       "Baghdad",       "Moscow",       "Volgograd",   "Tehran",       "Muscat",
+    "Baku",          "Tbilisi",       "Yerevan",      "Kabul",       "Karachi",      "Tashkent",
+    "Yekaterinburg", "Kolkata",       "Kathmandu",    "Dhaka",       "Almaty",       "Novosibirsk",
+    "Colombo",       "Rangoon",       "Krasnoyarsk",  "Bangkok",     "Ho_Chi_Minh",  "Jakarta",
+    "Irkutsk",       "Ulaanbaatar",   "Kuala_Lumpur", "Singapore",   "Perth",        "Taipei",
+    "Shanghai",      "Chongqing",     "Hong_Kong",    "Urumqi",      "Seoul",        "Yakutsk",
+    "Tokyo",         "Adelaide",      "Darwin",       "Vladivostok", "Canberra",     "Melbourne",
+    "Sydney",        "Guam",          "Port_Moresby", "Brisbane",    "Hobart",       "Magadan",
+    "Guadalcanal",   "Noumea",        "Auckland",     "Fiji",        "Kamchatka",    "Majuro",
+    "Kosrae",        "Tongatapu",
 };
 
 namespace {
@@ -81,7 +86,7 @@ bool readService(Section<NetworkSection>& holder, json_object* services, const c
     return holder.readFlag(service, "VALID", valid) && holder.readInt(service, "PORT", port);
 }
 
-} // namespace
+}  // namespace
 
 Section<NetworkSection>& networkHolder()
 {
@@ -111,14 +116,14 @@ void resetNetworkSection()
 namespace {
 // The network holders join the one reset of the core's state.
 const bool g_networkResetRegistered = (registerStateReset(&resetNetworkSection), true);
-} // namespace
+}  // namespace
 
 bool networkHasGuid()
 {
     return getDeviceKind() == CORVANE_KIND_PESCA && getNetworkKind() == kSectionLan;
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -152,8 +157,8 @@ try {
                 for (int i = 0; i < count; ++i) {
                     json_object* entry = json_object_array_get_idx(conTypes, i);
                     if (entry == nullptr) {
-                        CORE_LOG("Failed to json_object_array_get_idx(%s)[cnt=%d, i=%d].", "CONTYPE",
-                                 count, i);
+                        CORE_LOG("Failed to json_object_array_get_idx(%s)[cnt=%d, i=%d].", "CONTYPE", count,
+                                 i);
                         listMissing = true;
                         break;
                     }
@@ -260,27 +265,27 @@ try {
         }
         // Each piece is logged and appended on its own.
         std::vector<std::string> pieces;
-        pieces.push_back(format("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
-                                jsonBool(s.sharedLan)));
+        pieces.push_back(
+            format("{ \"NETWORKCONFIG\" : { \"NETWORK\" : { \"LANTYPE\" : { \"SHAREDLAN\" : %s } , ",
+                   jsonBool(s.sharedLan)));
         pieces.push_back(format(
             "\"BASIC\" : { \"DHCP\" : %s , \"IPADDR\" : \"%s\" , \"SUBNETMASK\" : \"%s\" , "
             "\"GATEWAYADDR\" : \"%s\" , \"DNSADDR\" : \"%s\" , \"HOSTNAME\" : \"%s\" , "
             "\"DOMAINNAME\" : \"%s\" , \"DDNS\" : %s , \"MACADDR\" : \"%s\" , \"CONTYPE\" : \"%s\"",
-            jsonBool(s.dhcp), QTEXT(s.ipAddress), QTEXT(s.subnetMask), QTEXT(s.gateway),
-            QTEXT(s.dnsServer), QTEXT(s.hostName), QTEXT(s.domainName), jsonBool(s.ddns),
-            QTEXT(s.macAddress), QTEXT(s.conType)));
+            jsonBool(s.dhcp), QTEXT(s.ipAddress), QTEXT(s.subnetMask), QTEXT(s.gateway), QTEXT(s.dnsServer),
+            QTEXT(s.hostName), QTEXT(s.domainName), jsonBool(s.ddns), QTEXT(s.macAddress), QTEXT(s.conType)));
         if (networkHasGuid()) {
             pieces.push_back(format(" , \"GUID\" : \"%s\"", QTEXT(s.guid)));
         }
         pieces.push_back(" } , ");
         if (is_Ipv6() == 1) {
-            pieces.push_back(format(
-                "\"IPV6\" : { \"VALID\" : %s , \"ADVERTISE\" : %s ,  \"STATICADDR\" : \"%s\" , "
-                "\"PREFIXLEN\" : \"%s\" ,  \"GATEWAYADDR\" : \"%s\" , \"LINKLOCALADDR\" : \"%s\" ,  "
-                "\"GLOBALADDR\" : \"%s\"",
-                jsonBool(s.ipv6Valid), jsonBool(s.ipv6Advertise), QTEXT(s.ipv6StaticAddress),
-                QTEXT(s.ipv6PrefixLength), QTEXT(s.ipv6Gateway), QTEXT(s.ipv6LinkLocal),
-                QTEXT(s.ipv6Global)));
+            pieces.push_back(
+                format("\"IPV6\" : { \"VALID\" : %s , \"ADVERTISE\" : %s ,  \"STATICADDR\" : \"%s\" , "
+                       "\"PREFIXLEN\" : \"%s\" ,  \"GATEWAYADDR\" : \"%s\" , \"LINKLOCALADDR\" : \"%s\" ,  "
+                       "\"GLOBALADDR\" : \"%s\"",
+                       jsonBool(s.ipv6Valid), jsonBool(s.ipv6Advertise), QTEXT(s.ipv6StaticAddress),
+                       QTEXT(s.ipv6PrefixLength), QTEXT(s.ipv6Gateway), QTEXT(s.ipv6LinkLocal),
+                       QTEXT(s.ipv6Global)));
             if (s.ipv6DnsPresent == 1) {
                 pieces.push_back(format(" , \"DNSADDR\" : \"%s\"", QTEXT(s.ipv6Dns)));
             }
@@ -288,10 +293,10 @@ try {
         }
         pieces.push_back(format("\"ADDRFILTER\" : { \"TYPE\" : \"%s\" , \"ADDRLIST\" : \"%s\" } , ",
                                 QTEXT(s.filterType), QTEXT(s.filterList)));
-        pieces.push_back(format(
-            "\"TIME\" : { \"NTP\" : { \"VALID\" : %s , \"NTPADDR\" : \"%s\" , \"TIMEZONE\" : \"%s\" , "
-            "\"INTERVAL\" : \"%s\" } } } , ",
-            jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval)));
+        pieces.push_back(
+            format("\"TIME\" : { \"NTP\" : { \"VALID\" : %s , \"NTPADDR\" : \"%s\" , \"TIMEZONE\" : \"%s\" , "
+                   "\"INTERVAL\" : \"%s\" } } } , ",
+                   jsonBool(s.ntpValid), QTEXT(s.ntpServer), QTEXT(s.timeZone), QTEXT(s.ntpInterval)));
         pieces.push_back(format(
             "\"SERVICE\" : { \"HTTP\" : { \"VALID\" : %s , \"PORT\" : %s }  , \"HTTPS\" : { \"VALID\" : %s , "
             "\"PORT\" : %s } , \"SSH\" : { \"VALID\" : %s , \"PORT\" : %s } } } }",

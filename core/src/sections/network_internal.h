@@ -79,4 +79,4 @@ extern const std::array<const char*, 134> kTimeZoneTable;
 // Whether GUID belongs to the section: the Pesca family's LAN only.
 bool networkHasGuid();
 
-} // namespace corvane
+}  // namespace corvane

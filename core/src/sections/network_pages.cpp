@@ -22,8 +22,8 @@ namespace corvane {
 namespace {
 
 // The speed/duplex lists a page offers of its own when the BMC offers none.
-constexpr const char* kPageConTypesPesca[] = {"AUTO", "1GFULL", "1GHALF", "100MFULL", "100MHALF",
-                                              "10MFULL", "10MHALF"};
+constexpr const char* kPageConTypesPesca[] = {"AUTO",     "1GFULL",  "1GHALF", "100MFULL",
+                                              "100MHALF", "10MFULL", "10MHALF"};
 constexpr const char* kPageConTypes[] = {"AUTO", "100MFULL", "100MHALF", "10MFULL", "10MHALF"};
 
 std::span<const char* const> pageConTypes()
@@ -62,8 +62,7 @@ bool inBmcList(const NetworkSection& section, std::string_view keyword)
 // Copies a decimal text that is a number (the prefix length) whole: it may
 // fill its field without a NUL ("128" in three bytes); one that does not fit
 // leaves the field empty.
-template <size_t N, size_t M>
-void copyNumberText(char (&to)[N], const char (&from)[M])
+template <size_t N, size_t M> void copyNumberText(char (&to)[N], const char (&from)[M])
 {
     const std::string_view text = textOf(from, M);
     std::memset(to, 0, N);
@@ -72,8 +71,8 @@ void copyNumberText(char (&to)[N], const char (&from)[M])
     }
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 

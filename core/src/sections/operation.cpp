@@ -13,8 +13,8 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "sections/misc_internal.h"
-#include "sections/section_fields.h"
 #include "sections/section_document.h"
+#include "sections/section_fields.h"
 #include "transfer/json_internal.h"
 
 namespace corvane {
@@ -36,10 +36,11 @@ bool takePorts(int32_t& port, int32_t& encrypted, const char (&portText)[N], con
 {
     int32_t newPort = port;
     int32_t newEncrypted = encrypted;
-    if (!takeDecimal(newPort, portText, kMaxPortText) || !takeDecimal(newEncrypted, encryptedText, kMaxPortText)) {
+    if (!takeDecimal(newPort, portText, kMaxPortText) ||
+        !takeDecimal(newEncrypted, encryptedText, kMaxPortText)) {
         writeLogf(caller, __LINE__, "%s port is not a number of at most 5 digits : \"%.*s\" \"%.*s\"", caller,
-                  static_cast<int>(strnlen(portText, N)), portText, static_cast<int>(strnlen(encryptedText, N)),
-                  encryptedText);
+                  static_cast<int>(strnlen(portText, N)), portText,
+                  static_cast<int>(strnlen(encryptedText, N)), encryptedText);
         return false;
     }
     port = newPort;
@@ -47,7 +48,7 @@ bool takePorts(int32_t& port, int32_t& encrypted, const char (&portText)[N], con
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Section<OperationSection>& operationHolder()
 {
@@ -59,7 +60,7 @@ void resetOperationSection()
     g_operation.reset();
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -77,9 +78,8 @@ try {
     std::memcpy(s.emulationMode, emulationMode, sizeof emulationMode);
 
     json_object* root = nullptr;
-    const int32_t read =
-        fetchSection(holder, SECTION_OPERATIONCONFIG, "operation", SECTION_OPERATIONCONFIG, __func__, __LINE__,
-                     root);
+    const int32_t read = fetchSection(holder, SECTION_OPERATIONCONFIG, "operation", SECTION_OPERATIONCONFIG,
+                                      __func__, __LINE__, root);
     if (read != 0) {
         return read;
     }
@@ -119,23 +119,23 @@ try {
         document.appendLogged(
             __func__, __LINE__,
             format(" { \"OPERATIONCONFIG\" : { \"REMOTEKVM\" : { \"ENCRYPT\" : %s , \"PORT\" : %s , "
-                        "\"PORTENC\" : %s , \"CURSORMODE\" : \"%s\" , \"COORDINATEMODE\" : \"%s\" , "
-                        "\"KBTYPE\" : \"%s\" } ,",
-                        jsonBool(s.kvmEncrypt), holder.number(s.kvmPort).c_str(),
-                        holder.number(s.kvmPortEnc).c_str(), jsonEscape(holder.text(s.cursorMode)).c_str(),
-                        jsonEscape(holder.text(s.coordinateMode)).c_str(),
-                        jsonEscape(holder.text(s.kbType)).c_str())) &&
+                   "\"PORTENC\" : %s , \"CURSORMODE\" : \"%s\" , \"COORDINATEMODE\" : \"%s\" , "
+                   "\"KBTYPE\" : \"%s\" } ,",
+                   jsonBool(s.kvmEncrypt), holder.number(s.kvmPort).c_str(),
+                   holder.number(s.kvmPortEnc).c_str(), jsonEscape(holder.text(s.cursorMode)).c_str(),
+                   jsonEscape(holder.text(s.coordinateMode)).c_str(),
+                   jsonEscape(holder.text(s.kbType)).c_str())) &&
         document.appendLogged(
             __func__, __LINE__,
             format(" \"REMOTEMEDIA\" : { \"ENCRYPT\" : %s , \"PORT\" : %s , \"PORTENC\" : %s , "
-                        "\"EMULATIONMODE\" : \"%s\" } } }",
-                        jsonBool(s.mediaEncrypt), holder.number(s.mediaPort).c_str(),
-                        holder.number(s.mediaPortEnc).c_str(), jsonEscape(holder.text(s.emulationMode)).c_str()));
+                   "\"EMULATIONMODE\" : \"%s\" } } }",
+                   jsonBool(s.mediaEncrypt), holder.number(s.mediaPort).c_str(),
+                   holder.number(s.mediaPortEnc).c_str(), jsonEscape(holder.text(s.emulationMode)).c_str()));
     if (!built) {
         return -1;
     }
-    return sendSection(SECTION_OPERATIONCONFIG, document, "setBmcBackupData(operation)", NOTICE_OPERATION, __func__,
-                       __LINE__);
+    return sendSection(SECTION_OPERATIONCONFIG, document, "setBmcBackupData(operation)", NOTICE_OPERATION,
+                       __func__, __LINE__);
 }
 CORVANE_BOUNDARY(-1)
 

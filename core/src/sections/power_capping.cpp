@@ -10,8 +10,8 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "sections/extension_internal.h"
-#include "sections/section_fields.h"
 #include "sections/section_document.h"
+#include "sections/section_fields.h"
 #include "transfer/json_internal.h"
 
 namespace corvane {
@@ -32,12 +32,12 @@ template <size_t N> bool take(int32_t& value, const char (&field)[N], uint32_t m
     if (takeDecimal(value, field, max)) {
         return true;
     }
-    writeLogf("set_bmcPowerCapConfigPesca", __LINE__, "%s is not a number of at most %zu digits : \"%.*s\"", key,
-              N - 1, static_cast<int>(strnlen(field, N)), field);
+    writeLogf("set_bmcPowerCapConfigPesca", __LINE__, "%s is not a number of at most %zu digits : \"%.*s\"",
+              key, N - 1, static_cast<int>(strnlen(field, N)), field);
     return false;
 }
 
-} // namespace
+}  // namespace
 
 Section<PowerCappingSection>& powerCappingHolder()
 {
@@ -49,7 +49,7 @@ void resetPowerCappingSection()
     g_power_capping.reset();
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -64,9 +64,8 @@ try {
         return -1;
     }
     json_object* root = nullptr;
-    const int32_t read =
-        fetchSection(holder, SECTION_POWERCAPPING, "powercapping", SECTION_POWERCAPPING, __func__, __LINE__,
-                     root);
+    const int32_t read = fetchSection(holder, SECTION_POWERCAPPING, "powercapping", SECTION_POWERCAPPING,
+                                      __func__, __LINE__, root);
     if (read != 0) {
         return read;
     }
@@ -98,13 +97,15 @@ try {
         CORE_LOG("set_bmcPowerCappingPesca malloc error");
         return -1;
     }
-    const std::string piece = format(
-        " { \"POWERCAPPING\" : { \"CURRENTPOWERVALUE\" : %s , \"PROACTIVEMODE\" : %s , \"PAPOWERCAPVALUE\" : %s , "
-        "\"ALERTMODESUPPORT\" : %s , \"ALERTMODE\" : %s , \"PNPOWERCAPVALUE\" : %s , \"CORRECTIONTIMELIMIT\" : %s } }",
-        holder.number(s.currentPower).c_str(), holder.number(s.proactiveMode).c_str(),
-        holder.number(s.paPowerCap).c_str(), holder.number(s.alertModeSupport).c_str(),
-        holder.number(s.alertMode).c_str(), holder.number(s.pnPowerCap).c_str(),
-        holder.number(s.correctionTime).c_str());
+    const std::string piece =
+        format(" { \"POWERCAPPING\" : { \"CURRENTPOWERVALUE\" : %s , \"PROACTIVEMODE\" : %s , "
+               "\"PAPOWERCAPVALUE\" : %s , "
+               "\"ALERTMODESUPPORT\" : %s , \"ALERTMODE\" : %s , \"PNPOWERCAPVALUE\" : %s , "
+               "\"CORRECTIONTIMELIMIT\" : %s } }",
+               holder.number(s.currentPower).c_str(), holder.number(s.proactiveMode).c_str(),
+               holder.number(s.paPowerCap).c_str(), holder.number(s.alertModeSupport).c_str(),
+               holder.number(s.alertMode).c_str(), holder.number(s.pnPowerCap).c_str(),
+               holder.number(s.correctionTime).c_str());
     if (!document.appendLogged(__func__, __LINE__, piece)) {
         return -1;
     }

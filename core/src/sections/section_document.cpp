@@ -15,7 +15,7 @@
 namespace corvane {
 namespace {
 constexpr size_t kDocumentStart = 2048;
-} // namespace
+}  // namespace
 
 void SecretTextRelease::operator()(char* text) const
 {
@@ -93,7 +93,8 @@ bool DocumentBuffer::appendLogged(const char* function, int line, const std::str
     return append(piece);
 }
 
-bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function, int line)
+bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function,
+                     int line)
 {
     size_t total = 0;
     for (const Fragment& fragment : fragments) {
@@ -144,4 +145,4 @@ int32_t sendSection(uint8_t section, const DocumentBuffer& document, const char*
     return result;
 }
 
-} // namespace corvane
+}  // namespace corvane

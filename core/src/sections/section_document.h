@@ -125,7 +125,8 @@ template <class Build> void addFragment(std::vector<Fragment>& fragments, Build 
 // room for all of them taken at once (a buffer that held passwords is never
 // left behind by a realloc); the fragments are wiped afterwards. False when
 // the buffer could not grow (it is gone then).
-bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function, int line);
+bool appendFragments(DocumentBuffer& document, std::vector<Fragment>& fragments, const char* function,
+                     int line);
 
 // A page's read or write of its whole section, when the page asks for one
 // (`asked` 1): the result of `transfer` (the section's get_bmcXxx or
@@ -144,7 +145,7 @@ int32_t whenAsked(int32_t asked, int32_t (*transfer)(), const char* function, in
 int32_t sendSection(uint8_t section, const DocumentBuffer& document, const char* label, int32_t notice,
                     const char* function, int line, const std::function<int()>& afterSend = {});
 
-} // namespace corvane
+}  // namespace corvane
 
 // A text field for a place inside double quotes of the document: as the BMC
 // wrote it while the field holds what was read from it, escaped (`holder`,
@@ -152,7 +153,7 @@ int32_t sendSection(uint8_t section, const DocumentBuffer& document, const char*
 #define QTEXT(field) ::corvane::jsonEscape(holder.text(field)).c_str()
 // A password field likewise; the mask when the piece is for the log
 // (`forLog` in scope).
-#define QSECRET(field) \
+#define QSECRET(field)                                                                                       \
     (forLog ? std::string(::corvane::kPasswordMask) : ::corvane::jsonEscape(holder.text(field))).c_str()
 // A number field as the BMC wrote it while it holds what was read from it.
 #define QNUMBER(field) holder.number(field).c_str()

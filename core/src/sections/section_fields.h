@@ -89,8 +89,9 @@ void logHiddenNumber(const char (&)[N], const int32_t& value, const Holder& hold
                      const char* function = __builtin_FUNCTION(), int line = __builtin_LINE())
 {
     if (numberText(value, N).empty()) {
-        writeLogf(function, line, "%s %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.",
-                  what, holder.number(value).c_str(), N - 1);
+        writeLogf(function, line,
+                  "%s %s does not fit the page's %zu digits: shown empty, kept as the BMC holds it.", what,
+                  holder.number(value).c_str(), N - 1);
     }
 }
 
@@ -161,4 +162,4 @@ template <size_t N, size_t M> void takeText(char (&to)[N], const char (&page)[M]
     }
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -76,7 +76,8 @@ bool readUsers(Section<UserAccountCache>& holder, json_object* config)
         UserEntry& user = holder.value().users[i];
         json_object* entry = elementOf(list, "USERINFO", i);
         if (entry == nullptr || !holder.readInt(entry, "USERID", user.userId) ||
-            !holder.readFlag(entry, "VALID", user.valid) || !holder.readText(entry, "USERNAME", user.userName) ||
+            !holder.readFlag(entry, "VALID", user.valid) ||
+            !holder.readText(entry, "USERNAME", user.userName) ||
             !holder.readText(entry, "PASSWORD", user.password) ||
             !holder.readText(entry, "PRIVILEGE", user.privilege) ||
             !holder.readFlag(entry, "USERKEY", user.userKey)) {
@@ -132,14 +133,16 @@ bool readActiveDirectory(Section<UserAccountCache>& holder, json_object* config)
     if (!holder.readFlag(property, "VALID", p.valid)) {
         return false;
     }
-    if (newerLayout() &&
-        (!holder.readText(property, "USERNAME", p.userName) || !holder.readText(property, "PASSWORD", p.password))) {
+    if (newerLayout() && (!holder.readText(property, "USERNAME", p.userName) ||
+                          !holder.readText(property, "PASSWORD", p.password))) {
         return false;
     }
-    if (!holder.readText(property, "USERDOMAIN", p.userDomain) || !holder.readInt(property, "TIMEOUT", p.timeout)) {
+    if (!holder.readText(property, "USERDOMAIN", p.userDomain) ||
+        !holder.readInt(property, "TIMEOUT", p.timeout)) {
         return false;
     }
-    json_object* controllers = listOf(property, "DOMAINCONTROLLER", "Domain Controller", kDomainControllerCount);
+    json_object* controllers =
+        listOf(property, "DOMAINCONTROLLER", "Domain Controller", kDomainControllerCount);
     if (controllers == nullptr) {
         return false;
     }
@@ -167,7 +170,7 @@ bool readActiveDirectory(Section<UserAccountCache>& holder, json_object* config)
     return true;
 }
 
-} // namespace
+}  // namespace
 
 Section<UserAccountCache>& userAccountHolder()
 {
@@ -187,7 +190,7 @@ void resetUserAccountSection()
 namespace {
 // The holder joins the one reset of the core's state.
 const bool g_userAccountResetRegistered = (registerStateReset(&resetUserAccountSection), true);
-} // namespace
+}  // namespace
 
 int32_t privilegeIndex(const char* text, size_t width)
 {
@@ -212,7 +215,7 @@ const char* privilegeText(int32_t index)
     return "ADMINISTRATOR";
 }
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -254,35 +257,39 @@ std::vector<Fragment> userAccountFragments(const Section<UserAccountCache>& hold
     for (int i = 0; i < kUserCount; ++i) {
         const UserEntry& u = c.users[i];
         addFragment(fragments, [&](bool forLog) {
-            return format(" { \"USERID\" : %s , \"VALID\" : %s , \"USERNAME\" : \"%s\" ,\"PASSWORD\" : \"%s\" , "
-                          "\"PRIVILEGE\" : \"%s\" , \"USERKEY\" : %s }%s",
-                          QNUMBER(u.userId), jsonBool(u.valid), QTEXT(u.userName), QSECRET(u.password),
-                          QTEXT(u.privilege), jsonBool(u.userKey), i + 1 < kUserCount ? " ," : "");
+            return format(
+                " { \"USERID\" : %s , \"VALID\" : %s , \"USERNAME\" : \"%s\" ,\"PASSWORD\" : \"%s\" , "
+                "\"PRIVILEGE\" : \"%s\" , \"USERKEY\" : %s }%s",
+                QNUMBER(u.userId), jsonBool(u.valid), QTEXT(u.userName), QSECRET(u.password),
+                QTEXT(u.privilege), jsonBool(u.userKey), i + 1 < kUserCount ? " ," : "");
         });
     }
     const LdapProperty& l = c.ldap;
     if (!newerLayout()) {
         addFragment(fragments, [&](bool forLog) {
-            return format(" ] , \"LDAP\" : { \"VALID\" : %s , \"ADDR\" : \"%s\" , \"PORT\" : %s , \"SEARCHBASE\" : "
-                          "\"%s\" , \"BINDDOMAIN\" : \"%s\" , \"BINDPASSWORD\" : \"%s\" } ,",
-                          jsonBool(l.valid), QTEXT(l.address), QNUMBER(l.port), QTEXT(l.searchBase),
-                          QTEXT(l.bindDomain), QSECRET(l.bindPassword));
+            return format(
+                " ] , \"LDAP\" : { \"VALID\" : %s , \"ADDR\" : \"%s\" , \"PORT\" : %s , \"SEARCHBASE\" : "
+                "\"%s\" , \"BINDDOMAIN\" : \"%s\" , \"BINDPASSWORD\" : \"%s\" } ,",
+                jsonBool(l.valid), QTEXT(l.address), QNUMBER(l.port), QTEXT(l.searchBase),
+                QTEXT(l.bindDomain), QSECRET(l.bindPassword));
         });
     } else {
         addFragment(fragments, [&](bool forLog) {
-            return format(" ] , \"LDAP\" : { \"PROPERTY\" : { \"VALID\" : %s , \"ADDR\" : \"%s\" , \"PORT\" : %s , "
-                          "\"SEARCHBASE\" : \"%s\" , \"BINDDOMAIN\" : \"%s\" , \"BINDPASSWORD\" : \"%s\" } ,",
-                          jsonBool(l.valid), QTEXT(l.address), QNUMBER(l.port), QTEXT(l.searchBase),
-                          QTEXT(l.bindDomain), QSECRET(l.bindPassword));
+            return format(
+                " ] , \"LDAP\" : { \"PROPERTY\" : { \"VALID\" : %s , \"ADDR\" : \"%s\" , \"PORT\" : %s , "
+                "\"SEARCHBASE\" : \"%s\" , \"BINDDOMAIN\" : \"%s\" , \"BINDPASSWORD\" : \"%s\" } ,",
+                jsonBool(l.valid), QTEXT(l.address), QNUMBER(l.port), QTEXT(l.searchBase),
+                QTEXT(l.bindDomain), QSECRET(l.bindPassword));
         });
         addFragment(fragments, [](bool) { return std::string(" \"GROUP\" : ["); });
         for (int i = 0; i < kGroupCount; ++i) {
             const LdapGroup& g = c.ldapGroups[i];
             addFragment(fragments, [&](bool) {
-                return format(" { \"GROUPID\" : %s , \"VALID\" : %s , \"GROUPNAME\" : \"%s\" , \"SEARCHBASE\" : "
-                              "\"%s\" , \"PRIVILEGE\" : \"%s\" }%s",
-                              QNUMBER(g.groupId), jsonBool(g.valid), QTEXT(g.groupName), QTEXT(g.searchBase),
-                              QTEXT(g.privilege), i + 1 < kGroupCount ? " ," : "");
+                return format(
+                    " { \"GROUPID\" : %s , \"VALID\" : %s , \"GROUPNAME\" : \"%s\" , \"SEARCHBASE\" : "
+                    "\"%s\" , \"PRIVILEGE\" : \"%s\" }%s",
+                    QNUMBER(g.groupId), jsonBool(g.valid), QTEXT(g.groupName), QTEXT(g.searchBase),
+                    QTEXT(g.privilege), i + 1 < kGroupCount ? " ," : "");
             });
         }
         addFragment(fragments, [](bool) { return std::string(" ] } ,"); });
@@ -290,38 +297,41 @@ std::vector<Fragment> userAccountFragments(const Section<UserAccountCache>& hold
     const ActdProperty& a = c.actd;
     if (newerLayout()) {
         addFragment(fragments, [&](bool forLog) {
-            return format(" \"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { \"VALID\" : %s , \"USERNAME\" : \"%s\" , "
-                          "\"PASSWORD\" : \"%s\" , \"USERDOMAIN\" : \"%s\" , \"TIMEOUT\" : %s , "
-                          "\"DOMAINCONTROLLER\" : [ { \"ADDR\" : \"%s\" } , { \"ADDR\" : \"%s\" } , "
-                          "{ \"ADDR\" : \"%s\" } ] } ,",
-                          jsonBool(a.valid), QTEXT(a.userName), QSECRET(a.password), QTEXT(a.userDomain),
-                          QNUMBER(a.timeout), QTEXT(a.domainController[0]), QTEXT(a.domainController[1]),
-                          QTEXT(a.domainController[2]));
+            return format(
+                " \"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { \"VALID\" : %s , \"USERNAME\" : \"%s\" , "
+                "\"PASSWORD\" : \"%s\" , \"USERDOMAIN\" : \"%s\" , \"TIMEOUT\" : %s , "
+                "\"DOMAINCONTROLLER\" : [ { \"ADDR\" : \"%s\" } , { \"ADDR\" : \"%s\" } , "
+                "{ \"ADDR\" : \"%s\" } ] } ,",
+                jsonBool(a.valid), QTEXT(a.userName), QSECRET(a.password), QTEXT(a.userDomain),
+                QNUMBER(a.timeout), QTEXT(a.domainController[0]), QTEXT(a.domainController[1]),
+                QTEXT(a.domainController[2]));
         });
     } else {
         addFragment(fragments, [&](bool) {
-            return format(" \"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { \"VALID\" : %s , \"USERDOMAIN\" : \"%s\" , "
-                          "\"TIMEOUT\" : %s , \"DOMAINCONTROLLER\" : [ { \"ADDR\" : \"%s\" } , "
-                          "{ \"ADDR\" : \"%s\" } , { \"ADDR\" : \"%s\" } ] } ,",
-                          jsonBool(a.valid), QTEXT(a.userDomain), QNUMBER(a.timeout), QTEXT(a.domainController[0]),
-                          QTEXT(a.domainController[1]), QTEXT(a.domainController[2]));
+            return format(
+                " \"ACTIVEDIRECTORY\" : { \"PROPERTY\" : { \"VALID\" : %s , \"USERDOMAIN\" : \"%s\" , "
+                "\"TIMEOUT\" : %s , \"DOMAINCONTROLLER\" : [ { \"ADDR\" : \"%s\" } , "
+                "{ \"ADDR\" : \"%s\" } , { \"ADDR\" : \"%s\" } ] } ,",
+                jsonBool(a.valid), QTEXT(a.userDomain), QNUMBER(a.timeout), QTEXT(a.domainController[0]),
+                QTEXT(a.domainController[1]), QTEXT(a.domainController[2]));
         });
     }
     addFragment(fragments, [](bool) { return std::string(" \"GROUP\" : ["); });
     for (int i = 0; i < kGroupCount; ++i) {
         const ActdGroup& g = c.actdGroups[i];
         addFragment(fragments, [&](bool) {
-            return format(" { \"GROUPID\" : %s , \"VALID\" : %s , \"GROUPNAME\" : \"%s\" , \"DOMAIN\" : \"%s\" , "
-                          "\"PRIVILEGE\" : \"%s\" }%s",
-                          QNUMBER(g.groupId), jsonBool(g.valid), QTEXT(g.groupName), QTEXT(g.domain),
-                          QTEXT(g.privilege), i + 1 < kGroupCount ? " ," : "");
+            return format(
+                " { \"GROUPID\" : %s , \"VALID\" : %s , \"GROUPNAME\" : \"%s\" , \"DOMAIN\" : \"%s\" , "
+                "\"PRIVILEGE\" : \"%s\" }%s",
+                QNUMBER(g.groupId), jsonBool(g.valid), QTEXT(g.groupName), QTEXT(g.domain),
+                QTEXT(g.privilege), i + 1 < kGroupCount ? " ," : "");
         });
     }
     addFragment(fragments, [](bool) { return std::string(" ] } } }"); });
     return fragments;
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int32_t set_bmcUserAccount(void)
 try {

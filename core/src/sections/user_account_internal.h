@@ -16,25 +16,25 @@ constexpr int kGroupCount = 5;
 constexpr int kDomainControllerCount = 3;
 
 struct UserEntry {
-    int32_t userId;     // USERID: the BMC's user number, written back as read
-    int32_t valid;      // VALID
-    char userName[16];  // USERNAME
-    char password[20];  // PASSWORD
-    char privilege[16]; // PRIVILEGE: "ADMINISTRATOR", "OPERATOR", "USER"
-    int32_t userKey;    // USERKEY: 0 once the account's name changed
+    int32_t userId;      // USERID: the BMC's user number, written back as read
+    int32_t valid;       // VALID
+    char userName[16];   // USERNAME
+    char password[20];   // PASSWORD
+    char privilege[16];  // PRIVILEGE: "ADMINISTRATOR", "OPERATOR", "USER"
+    int32_t userKey;     // USERKEY: 0 once the account's name changed
 };
 
 struct LdapProperty {
     int32_t valid;
-    char address[16];      // ADDR
-    int32_t port;          // PORT
-    char searchBase[64];   // SEARCHBASE
-    char bindDomain[64];   // BINDDOMAIN
-    char bindPassword[32]; // BINDPASSWORD
+    char address[16];       // ADDR
+    int32_t port;           // PORT
+    char searchBase[64];    // SEARCHBASE
+    char bindDomain[64];    // BINDDOMAIN
+    char bindPassword[32];  // BINDPASSWORD
 };
 
 struct LdapGroup {
-    int32_t groupId;       // GROUPID, written back as read
+    int32_t groupId;  // GROUPID, written back as read
     int32_t valid;
     char groupName[256];
     char searchBase[64];
@@ -43,10 +43,10 @@ struct LdapGroup {
 
 struct ActdProperty {
     int32_t valid;
-    char userName[65];     // USERNAME: the bind user (newer layout only)
-    char password[128];    // PASSWORD: its password (newer layout only)
-    char userDomain[256];  // USERDOMAIN
-    int32_t timeout;       // TIMEOUT, seconds
+    char userName[65];                                  // USERNAME: the bind user (newer layout only)
+    char password[128];                                 // PASSWORD: its password (newer layout only)
+    char userDomain[256];                               // USERDOMAIN
+    int32_t timeout;                                    // TIMEOUT, seconds
     char domainController[kDomainControllerCount][16];  // DOMAINCONTROLLER[n].ADDR
 };
 
@@ -61,7 +61,7 @@ struct ActdGroup {
 struct UserAccountCache {
     UserEntry users[kUserCount];
     LdapProperty ldap;
-    LdapGroup ldapGroups[kGroupCount];   // newer layout only; zero otherwise
+    LdapGroup ldapGroups[kGroupCount];  // newer layout only; zero otherwise
     ActdProperty actd;
     ActdGroup actdGroups[kGroupCount];
 };
@@ -78,4 +78,4 @@ void resetUserAccountSection();
 int32_t privilegeIndex(const char* text, size_t width);
 const char* privilegeText(int32_t index);
 
-} // namespace corvane
+}  // namespace corvane

@@ -129,8 +129,8 @@ void showActdGroups(const UserAccountCache& c, UsrActdGrpRecord* records)
     }
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -228,8 +228,8 @@ try {
         CORE_LOG("get_bmcUsrLdapGrp invalid argument");
         return -1;
     }
-    if (const int32_t result =
-            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(LDAP Group) error");
+    if (const int32_t result = whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__,
+                                         "get_bmcUserAccount(LDAP Group) error");
         result != 0) {
         return result;
     }
@@ -267,8 +267,8 @@ try {
         CORE_LOG("get_bmcUsrActdProp invalid argument");
         return -1;
     }
-    if (const int32_t result =
-            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(Actd Property) error");
+    if (const int32_t result = whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__,
+                                         "get_bmcUserAccount(Actd Property) error");
         result != 0) {
         return result;
     }
@@ -320,8 +320,8 @@ try {
         CORE_LOG("get_bmcUsrActdGrp invalid argument");
         return -1;
     }
-    if (const int32_t result =
-            whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__, "get_bmcUserAccount(Actd Group) error");
+    if (const int32_t result = whenAsked(refresh, get_bmcUserAccount, __func__, __LINE__,
+                                         "get_bmcUserAccount(Actd Group) error");
         result != 0) {
         return result;
     }

@@ -20,7 +20,10 @@ json_object* object_get(json_object* object, const char* key)
     return member;
 }
 
-const char* jsonBool(int value) { return value == 1 ? "true" : "false"; }
+const char* jsonBool(int value)
+{
+    return value == 1 ? "true" : "false";
+}
 
 int extend_buf(char** buffer, size_t* capacity, size_t needed)
 {
@@ -59,13 +62,27 @@ std::string jsonEscape(std::string_view text)
     for (char c : text) {
         const unsigned char u = static_cast<unsigned char>(c);
         switch (c) {
-        case '"': escaped += "\\\""; break;
-        case '\\': escaped += "\\\\"; break;
-        case '\b': escaped += "\\b"; break;
-        case '\f': escaped += "\\f"; break;
-        case '\n': escaped += "\\n"; break;
-        case '\r': escaped += "\\r"; break;
-        case '\t': escaped += "\\t"; break;
+        case '"':
+            escaped += "\\\"";
+            break;
+        case '\\':
+            escaped += "\\\\";
+            break;
+        case '\b':
+            escaped += "\\b";
+            break;
+        case '\f':
+            escaped += "\\f";
+            break;
+        case '\n':
+            escaped += "\\n";
+            break;
+        case '\r':
+            escaped += "\\r";
+            break;
+        case '\t':
+            escaped += "\\t";
+            break;
         default:
             if (u < 0x20) {
                 char code[8];
@@ -79,4 +96,4 @@ std::string jsonEscape(std::string_view text)
     return escaped;
 }
 
-} // namespace corvane
+}  // namespace corvane

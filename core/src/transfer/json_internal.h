@@ -23,4 +23,4 @@ int object_get_int(json_object* object, const char* key, char* workBuffer, int* 
 // (quote, backslash and control characters).
 std::string jsonEscape(std::string_view text);
 
-} // namespace corvane
+}  // namespace corvane

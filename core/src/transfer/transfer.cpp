@@ -26,7 +26,7 @@ namespace {
 constexpr uint8_t kOemNetfnLun = 0xF8;  // OEM netfn 0x3E
 constexpr uint8_t kReadCommand = 0x35;
 constexpr uint8_t kWriteCommand = 0x34;
-constexpr uint8_t kBusy = 0x80;         // another writer holds the section
+constexpr uint8_t kBusy = 0x80;  // another writer holds the section
 constexpr uint32_t kChunk = 16;
 constexpr int kStartAttempts = 5;
 constexpr uint32_t kStartWaitMs = 2000;
@@ -50,7 +50,8 @@ constexpr size_t kReadChunkAt = 4;
 // user accounts, alerts (SMTP password).
 bool holdsSecrets(uint8_t section)
 {
-    return section == SECTION_BASICCONFIG || section == SECTION_USERACCOUNTCONFIG || section == SECTION_ALERTCONFIG;
+    return section == SECTION_BASICCONFIG || section == SECTION_USERACCOUNTCONFIG ||
+           section == SECTION_ALERTCONFIG;
 }
 
 // A mask over the chunks of a secret document while it lives (nothing for
@@ -126,9 +127,9 @@ bool growDocument(char** document, size_t& capacity, bool secret)
     return true;
 }
 
-} // namespace
+}  // namespace
 
-} // namespace corvane
+}  // namespace corvane
 
 using namespace corvane;
 
@@ -407,4 +408,4 @@ try {
 }
 CORVANE_BOUNDARY(-1)
 
-} // extern "C"
+}  // extern "C"

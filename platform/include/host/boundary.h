@@ -37,17 +37,17 @@ inline void boundaryEscape(const char* function, int line) noexcept
     }
 }
 
-} // namespace host
+}  // namespace host
 
-#define CORVANE_BOUNDARY(failure)                   \
-    catch (...)                                     \
-    {                                               \
-        ::host::boundaryEscape(__func__, __LINE__); \
-        return failure;                             \
+#define CORVANE_BOUNDARY(failure)                                                                            \
+    catch (...)                                                                                              \
+    {                                                                                                        \
+        ::host::boundaryEscape(__func__, __LINE__);                                                          \
+        return failure;                                                                                      \
     }
 
-#define CORVANE_BOUNDARY_VOID                       \
-    catch (...)                                     \
-    {                                               \
-        ::host::boundaryEscape(__func__, __LINE__); \
+#define CORVANE_BOUNDARY_VOID                                                                                \
+    catch (...)                                                                                              \
+    {                                                                                                        \
+        ::host::boundaryEscape(__func__, __LINE__);                                                          \
     }

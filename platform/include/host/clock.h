@@ -69,4 +69,4 @@ private:
     Clock* previous_ = nullptr;
 };
 
-} // namespace host
+}  // namespace host

@@ -56,4 +56,4 @@ public:
     virtual WatchdogCall resetTimer() = 0;
 };
 
-} // namespace host
+}  // namespace host

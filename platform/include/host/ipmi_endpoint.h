@@ -104,8 +104,8 @@ public:
 
 // Handler of an in-process endpoint: fills `response` (the full response
 // bytes) and returns true, or returns false for "no answer".
-using IpmiHandler = std::function<bool(uint32_t code, std::span<const uint8_t> request,
-                                       std::vector<uint8_t>& response)>;
+using IpmiHandler =
+    std::function<bool(uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response)>;
 
 class CORVANE_EXPORT InProcessEndpoint final : public IpmiEndpoint {
 public:
@@ -251,4 +251,4 @@ constexpr uint8_t kSocketAnswered = 0;
 constexpr uint8_t kSocketNoAnswer = 1;
 constexpr size_t kSocketMaxFrame = 4096;
 
-} // namespace host
+}  // namespace host

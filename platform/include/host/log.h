@@ -29,4 +29,4 @@ CORVANE_EXPORT std::string formatLocalTime(const char* format);
 // Formats `when` as local time with strftime.
 CORVANE_EXPORT std::string formatLocalTime(const char* format, std::time_t when);
 
-} // namespace host
+}  // namespace host

@@ -58,4 +58,4 @@ private:
     int lastError_ = 0;
 };
 
-} // namespace host
+}  // namespace host

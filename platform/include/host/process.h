@@ -33,8 +33,7 @@ constexpr uint32_t kProcessKillGraceMs = 5000;
 // timedOut (exitStatus tells the signal that ended it). A working folder that
 // cannot be entered fails the start. The child inherits no descriptor of the
 // host layer (all are close-on-exec).
-CORVANE_EXPORT ProcessResult runProcess(const std::vector<std::string>& argv,
-                                        const std::string& workDir = {},
+CORVANE_EXPORT ProcessResult runProcess(const std::vector<std::string>& argv, const std::string& workDir = {},
                                         uint32_t timeoutMs = kProcessTimeoutMs);
 
 // True when a process whose command name is `name` runs: procRoot (normally
@@ -42,4 +41,4 @@ CORVANE_EXPORT ProcessResult runProcess(const std::vector<std::string>& argv,
 // first argument, equals `name` exactly.
 CORVANE_EXPORT bool isProcessRunning(const std::string& name, const std::string& procRoot = "/proc");
 
-} // namespace host
+}  // namespace host

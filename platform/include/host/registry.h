@@ -35,11 +35,11 @@ namespace host {
 
 enum class RegStatus {
     Ok,
-    KeyNotFound,    // ERROR_FILE_NOT_FOUND on open
-    ValueNotFound,  // ERROR_FILE_NOT_FOUND on query
-    MoreData,       // ERROR_MORE_DATA: the value does not fit the caller's buffer
-    Malformed,      // the store's file cannot be parsed (reported, never a crash)
-    IoError,        // the file cannot be read or written
+    KeyNotFound,      // ERROR_FILE_NOT_FOUND on open
+    ValueNotFound,    // ERROR_FILE_NOT_FOUND on query
+    MoreData,         // ERROR_MORE_DATA: the value does not fit the caller's buffer
+    Malformed,        // the store's file cannot be parsed (reported, never a crash)
+    IoError,          // the file cannot be read or written
     InvalidArgument,  // an empty or unusable key path, a NUL in a name or string
 };
 
@@ -88,4 +88,4 @@ inline constexpr size_t kMaxInstallFolder = 299;
 // is cleared on every failure.
 CORVANE_EXPORT RegStatus installFolder(std::string& folder);
 
-} // namespace host
+}  // namespace host

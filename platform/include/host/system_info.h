@@ -58,4 +58,4 @@ CORVANE_EXPORT const char* fileVersion();
 // Joins with '/', without doubling it.
 CORVANE_EXPORT std::string joinPath(const std::string& a, const std::string& b);
 
-} // namespace host
+}  // namespace host

@@ -90,8 +90,7 @@ public:
     virtual ~Bmc() = default;
 
     // One request. False: no answer (transport failure).
-    virtual bool handle(uint32_t code, std::span<const uint8_t> request,
-                        std::vector<uint8_t>& response) = 0;
+    virtual bool handle(uint32_t code, std::span<const uint8_t> request, std::vector<uint8_t>& response) = 0;
 
     // Fault injection and the record of every exchange.
     virtual void addFault(const Fault& fault) = 0;
@@ -103,8 +102,7 @@ public:
     // is empty for a section the module does not have; setDocument() stores
     // the text as given (also text that is no JSON) and adds the section.
     virtual std::string document(uint8_t section, Module module = Module::Default) const = 0;
-    virtual void setDocument(uint8_t section, const std::string& text,
-                             Module module = Module::Default) = 0;
+    virtual void setDocument(uint8_t section, const std::string& text, Module module = Module::Default) = 0;
 
     // Whether a module answers at all (two-module profiles; on one-BMC
     // profiles any value switches the one BMC).
@@ -145,4 +143,4 @@ private:
     std::unique_ptr<host::InProcessEndpoint> endpoint_;
 };
 
-} // namespace sim
+}  // namespace sim

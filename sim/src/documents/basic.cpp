@@ -4,26 +4,27 @@
 
 namespace sim::documents {
 
-json::Value basic(const Profile& profile, int) {
+json::Value basic(const Profile& profile, int)
+{
     using json::object;
     return object({
         {"BASICCONFIG", object({
-            {"SEL", object({{"FULLBEHAVIOR", profile.jsonFormat ? "OVERWRITE" : "STOP"}})},
-            {"ACCESSLOG", object({
-                {"CONTROL", true},
-                {"HTTP", true},
-                {"HTTPS", true},
-                {"TELNET", false},
-                {"SSH", true},
-            })},
-            {"POWEROPTION", object({{"ACLINK", "LASTSTATE"}, {"DELAYTIME", 45}})},
-            {"MANAGEMENT", object({
-                {"VALID", true},
-                {"PASSWORD", "agentpass"},
-                {"RCVALID", true},
-                {"REDIRVALID", false},
-            })},
-        })},
+                            {"SEL", object({{"FULLBEHAVIOR", profile.jsonFormat ? "OVERWRITE" : "STOP"}})},
+                            {"ACCESSLOG", object({
+                                              {"CONTROL", true},
+                                              {"HTTP", true},
+                                              {"HTTPS", true},
+                                              {"TELNET", false},
+                                              {"SSH", true},
+                                          })},
+                            {"POWEROPTION", object({{"ACLINK", "LASTSTATE"}, {"DELAYTIME", 45}})},
+                            {"MANAGEMENT", object({
+                                               {"VALID", true},
+                                               {"PASSWORD", "agentpass"},
+                                               {"RCVALID", true},
+                                               {"REDIRVALID", false},
+                                           })},
+                        })},
     });
 }
 

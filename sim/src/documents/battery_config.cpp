@@ -4,14 +4,15 @@
 
 namespace sim::documents {
 
-json::Value battery(const Profile&, int) {
+json::Value battery(const Profile&, int)
+{
     using json::object;
     return object({
         {"BATTERYCONFIG", object({
-            {"SHUTDOWN", object({{"VALID", true}, {"DELAY", 30}})},
-            {"BATTERYOFF", object({{"DELAY", 300}})},
-            {"BOOT", object({{"VALID", false}, {"TIMEOUT", 600}})},
-        })},
+                              {"SHUTDOWN", object({{"VALID", true}, {"DELAY", 30}})},
+                              {"BATTERYOFF", object({{"DELAY", 300}})},
+                              {"BOOT", object({{"VALID", false}, {"TIMEOUT", 600}})},
+                          })},
     });
 }
 

@@ -4,13 +4,14 @@
 
 namespace sim::documents {
 
-json::Value eco(const Profile&, int) {
+json::Value eco(const Profile&, int)
+{
     using json::object;
     return object({
         {"ECOCONFIG", object({
-            {"POWERMONITOR", object({{"VALID", true}, {"INTERVAL", 60}})},
-            {"POWERSAVE", object({{"VALID", false}, {"MODE", "BALANCED"}})},
-        })},
+                          {"POWERMONITOR", object({{"VALID", true}, {"INTERVAL", 60}})},
+                          {"POWERSAVE", object({{"VALID", false}, {"MODE", "BALANCED"}})},
+                      })},
     });
 }
 

@@ -7,8 +7,9 @@ namespace sim::documents {
 
 namespace {
 
-json::Value slot(int spareMemory, int sparePcie, int bbu, int clock, int removal, int degraded,
-                 int frb2, int diagnosis) {
+json::Value slot(int spareMemory, int sparePcie, int bbu, int clock, int removal, int degraded, int frb2,
+                 int diagnosis)
+{
     return json::object({
         {"SPAREMEMORYCONFIGMODE", spareMemory},
         {"SPAREPCIECONFIGMODE", sparePcie},
@@ -23,7 +24,8 @@ json::Value slot(int spareMemory, int sparePcie, int bbu, int clock, int removal
 
 }  // namespace
 
-json::Value extension(const Profile&, int) {
+json::Value extension(const Profile&, int)
+{
     return json::object({
         {"EXTENDEDCONFIG_CURRENT", slot(0, 1, 1, 0, 1, 1, 1, 0)},
         {"EXTENDEDCONFIG_NEXT", slot(0, 1, 1, 0, 1, 1, 1, 0)},

@@ -12,7 +12,8 @@ namespace sim::documents {
 
 namespace {
 
-std::string text(const char* format, int value) {
+std::string text(const char* format, int value)
+{
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, format, value);
     return buffer;
@@ -20,7 +21,8 @@ std::string text(const char* format, int value) {
 
 }  // namespace
 
-json::Value network(const Profile& profile, int module, uint8_t section) {
+json::Value network(const Profile& profile, int module, uint8_t section)
+{
     using json::object;
     const bool standby = section == 81;
     // Addresses: the LAN on 192.168.1.x, the standby LAN on 192.168.2.x.
@@ -35,13 +37,15 @@ json::Value network(const Profile& profile, int module, uint8_t section) {
         std::vector<json::Value> types;
         const char* offered[] = {"AUTO", "1GFULL", "100MFULL", "100MHALF", "10MFULL", "10MHALF"};
         for (const char* type : offered) {
-            if (!profile.pesca && std::string(type) == "1GFULL") continue;
+            if (!profile.pesca && std::string(type) == "1GFULL")
+                continue;
             types.push_back(object({{"CONTYPE", type}}));
         }
         json::add(net, "SUPPORTCONFIG", object({{"MANAGEMENTLANCONTYPE", json::array(types)}}));
     }
     json::add(net, "LANTYPE", object({{"SHAREDLAN", false}}));
-    if (profile.kind != 2) json::add(net, "DEFAULTVALUE", object({{"IPV4DHCP", true}}));
+    if (profile.kind != 2)
+        json::add(net, "DEFAULTVALUE", object({{"IPV4DHCP", true}}));
 
     json::Value basic = object({
         {"DHCP", false},
@@ -70,29 +74,31 @@ json::Value network(const Profile& profile, int module, uint8_t section) {
             {"GATEWAYADDR", "2001:db8:0:1::1"},
         });
         // The DNS entry came with the newest firmware.
-        if (profile.jsonFormat) json::add(ipv6, "DNSADDR", "2001:db8:0:1::53");
+        if (profile.jsonFormat)
+            json::add(ipv6, "DNSADDR", "2001:db8:0:1::53");
         json::add(net, "IPV6", ipv6);
     }
     json::add(net, "ADDRFILTER", object({{"TYPE", "DISABLE"}, {"ADDRLIST", ""}}));
-    json::add(net, "TIME", object({
-        {"CURTIME", 1767225600},
-        {"NTP", object({
-            {"VALID", false},
-            {"NTPADDR", "ntp.corvane.test"},
-            {"TIMEZONE", "Tokyo"},
-            {"INTERVAL", "DAY"},
-        })},
-    }));
+    json::add(net, "TIME",
+              object({
+                  {"CURTIME", 1767225600},
+                  {"NTP", object({
+                              {"VALID", false},
+                              {"NTPADDR", "ntp.corvane.test"},
+                              {"TIMEZONE", "Tokyo"},
+                              {"INTERVAL", "DAY"},
+                          })},
+              }));
 
     return object({
         {"NETWORKCONFIG", object({
-            {"NETWORK", net},
-            {"SERVICE", object({
-                {"HTTP", object({{"VALID", true}, {"PORT", 80}})},
-                {"HTTPS", object({{"VALID", true}, {"PORT", 443}})},
-                {"SSH", object({{"VALID", false}, {"PORT", 22}})},
-            })},
-        })},
+                              {"NETWORK", net},
+                              {"SERVICE", object({
+                                              {"HTTP", object({{"VALID", true}, {"PORT", 80}})},
+                                              {"HTTPS", object({{"VALID", true}, {"PORT", 443}})},
+                                              {"SSH", object({{"VALID", false}, {"PORT", 22}})},
+                                          })},
+                          })},
     });
 }
 

@@ -3,7 +3,8 @@
 
 namespace sim::documents {
 
-json::Value operation(const Profile& profile, int) {
+json::Value operation(const Profile& profile, int)
+{
     using json::object;
     json::Value media = object({
         {"ENCRYPT", false},
@@ -11,19 +12,20 @@ json::Value operation(const Profile& profile, int) {
         {"PORTENC", 5124},
     });
     // Newer firmware reports the media emulation mode as well.
-    if (profile.jsonFormat || profile.pesca) json::add(media, "EMULATIONMODE", "FD");
+    if (profile.jsonFormat || profile.pesca)
+        json::add(media, "EMULATIONMODE", "FD");
     return object({
         {"OPERATIONCONFIG", object({
-            {"REMOTEKVM", object({
-                {"ENCRYPT", true},
-                {"PORT", 5900},
-                {"PORTENC", 5901},
-                {"CURSORMODE", "SINGLE"},
-                {"COORDINATEMODE", "ABSOLUTE"},
-                {"KBTYPE", "EN"},
-            })},
-            {"REMOTEMEDIA", media},
-        })},
+                                {"REMOTEKVM", object({
+                                                  {"ENCRYPT", true},
+                                                  {"PORT", 5900},
+                                                  {"PORTENC", 5901},
+                                                  {"CURSORMODE", "SINGLE"},
+                                                  {"COORDINATEMODE", "ABSOLUTE"},
+                                                  {"KBTYPE", "EN"},
+                                              })},
+                                {"REMOTEMEDIA", media},
+                            })},
     });
 }
 

@@ -4,17 +4,18 @@
 
 namespace sim::documents {
 
-json::Value powerCapping(const Profile&, int) {
+json::Value powerCapping(const Profile&, int)
+{
     return json::object({
         {"POWERCAPPING", json::object({
-            {"CURRENTPOWERVALUE", 412},
-            {"PROACTIVEMODE", 1},
-            {"PAPOWERCAPVALUE", 800},
-            {"ALERTMODESUPPORT", 1},
-            {"ALERTMODE", 0},
-            {"PNPOWERCAPVALUE", 700},
-            {"CORRECTIONTIMELIMIT", 60},
-        })},
+                             {"CURRENTPOWERVALUE", 412},
+                             {"PROACTIVEMODE", 1},
+                             {"PAPOWERCAPVALUE", 800},
+                             {"ALERTMODESUPPORT", 1},
+                             {"ALERTMODE", 0},
+                             {"PNPOWERCAPVALUE", 700},
+                             {"CORRECTIONTIMELIMIT", 60},
+                         })},
     });
 }
 

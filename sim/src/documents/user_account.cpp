@@ -6,7 +6,8 @@
 
 namespace sim::documents {
 
-json::Value userAccount(const Profile& profile, int) {
+json::Value userAccount(const Profile& profile, int)
+{
     using json::object;
     std::vector<json::Value> users;
     for (int i = 0; i < 12; ++i) {
@@ -15,9 +16,15 @@ json::Value userAccount(const Profile& profile, int) {
         users.push_back(object({
             {"USERID", i + 2},
             {"VALID", admin || operatorUser},
-            {"USERNAME", admin ? "admin" : operatorUser ? "operator" : ""},
-            {"PASSWORD", admin ? "admin123" : operatorUser ? "oper123" : ""},
-            {"PRIVILEGE", admin ? "ADMINISTRATOR" : operatorUser ? "OPERATOR" : "USER"},
+            {"USERNAME", admin          ? "admin"
+                         : operatorUser ? "operator"
+                                        : ""},
+            {"PASSWORD", admin          ? "admin123"
+                         : operatorUser ? "oper123"
+                                        : ""},
+            {"PRIVILEGE", admin          ? "ADMINISTRATOR"
+                          : operatorUser ? "OPERATOR"
+                                         : "USER"},
             {"USERKEY", admin},
         }));
     }
@@ -52,11 +59,12 @@ json::Value userAccount(const Profile& profile, int) {
     }
     json::add(adProperty, "USERDOMAIN", "corvane.test");
     json::add(adProperty, "TIMEOUT", 120);
-    json::add(adProperty, "DOMAINCONTROLLER", json::array({
-        object({{"ADDR", "192.168.1.30"}}),
-        object({{"ADDR", ""}}),
-        object({{"ADDR", ""}}),
-    }));
+    json::add(adProperty, "DOMAINCONTROLLER",
+              json::array({
+                  object({{"ADDR", "192.168.1.30"}}),
+                  object({{"ADDR", ""}}),
+                  object({{"ADDR", ""}}),
+              }));
     std::vector<json::Value> adGroups;
     for (int i = 0; i < 5; ++i) {
         adGroups.push_back(object({
@@ -70,13 +78,13 @@ json::Value userAccount(const Profile& profile, int) {
 
     return object({
         {"USERACCOUNTCONFIG", object({
-            {"USERINFO", json::array(users)},
-            {"LDAP", ldap},
-            {"ACTIVEDIRECTORY", object({
-                {"PROPERTY", adProperty},
-                {"GROUP", json::array(adGroups)},
-            })},
-        })},
+                                  {"USERINFO", json::array(users)},
+                                  {"LDAP", ldap},
+                                  {"ACTIVEDIRECTORY", object({
+                                                          {"PROPERTY", adProperty},
+                                                          {"GROUP", json::array(adGroups)},
+                                                      })},
+                              })},
     });
 }
 

@@ -24,11 +24,11 @@
 
 /* Request codes: which BMC answers (the module codes address one module of a
  * two-module server). */
-#define IOCTL_IPMI_REQUEST         0x810C2004u
+#define IOCTL_IPMI_REQUEST 0x810C2004u
 #define IOCTL_IPMI_REQUEST_MODULE0 0x810C3C44u
 #define IOCTL_IPMI_REQUEST_MODULE1 0x810C3C48u
-#define IOCTL_SMBIOS_QUERY         0x810B3D40u
-#define IOCTL_DYAD_LED_INFO        0x801060D8u
+#define IOCTL_SMBIOS_QUERY 0x810B3D40u
+#define IOCTL_DYAD_LED_INFO 0x801060D8u
 
 /* Opaque stand-ins of the instrumentation route's COM types. */
 typedef struct PorticoWmiServices PorticoWmiServices; /* a connection to namespace root\WMI */
@@ -48,12 +48,12 @@ CORVANE_EXPORT int32_t ipmiAccess(uint32_t code, const uint8_t* request, uint32_
 /* The steps of the instrumentation route (used by ipmiAccess; exported as
  * well). The response steps take the capacity of the response buffer: never
  * more than `capacity` bytes are written. */
-CORVANE_EXPORT int32_t msIpmiAccess(const uint8_t* request, uint32_t requestLength,
-                                    uint8_t* response, uint32_t capacity, uint32_t* responseLength,
+CORVANE_EXPORT int32_t msIpmiAccess(const uint8_t* request, uint32_t requestLength, uint8_t* response,
+                                    uint32_t capacity, uint32_t* responseLength,
                                     PorticoWmiServices** services, PorticoBstr instancePath);
-CORVANE_EXPORT int32_t bmc_Access2(const uint8_t* request, uint32_t requestLength,
-                                   uint8_t* response, uint32_t capacity, uint32_t* responseLength,
-                                   PorticoWmiServices** services, PorticoBstr instancePath);
+CORVANE_EXPORT int32_t bmc_Access2(const uint8_t* request, uint32_t requestLength, uint8_t* response,
+                                   uint32_t capacity, uint32_t* responseLength, PorticoWmiServices** services,
+                                   PorticoBstr instancePath);
 /* 0, -10 (no locator), -11 (connection), -12 (class object). On success
  * *services is a new connection; release it with porticoReleaseServices. */
 CORVANE_EXPORT int32_t searchMSIpmiDriver(PorticoWmiServices** services);
@@ -63,8 +63,8 @@ CORVANE_EXPORT int32_t getInstanceName(PorticoWmiServices** services, PorticoBst
 CORVANE_EXPORT int32_t createParameter(const uint8_t* request, uint32_t requestLength);
 /* 0, -18 (method call), -19 ("ResponseData"). *responseData receives a new
  * value; release it with porticoReleaseVariant. */
-CORVANE_EXPORT int32_t executionIpmiCommand(PorticoVariant** responseData,
-                                            PorticoWmiServices** services, PorticoBstr instancePath);
+CORVANE_EXPORT int32_t executionIpmiCommand(PorticoVariant** responseData, PorticoWmiServices** services,
+                                            PorticoBstr instancePath);
 /* Releases what the steps above hand out (null is ignored). */
 CORVANE_EXPORT void porticoReleaseServices(PorticoWmiServices* services);
 CORVANE_EXPORT void porticoReleaseVariant(PorticoVariant* value);
@@ -84,8 +84,8 @@ CORVANE_EXPORT int32_t ipmbAccess_ClearMsg(uint8_t queue);
  * the BIOS after three opens, 500 ms apart); -3 request failed (three times,
  * 500 ms after each: another code, or an out record that ends before the
  * BIOS version text). */
-CORVANE_EXPORT int32_t smbiosAccess(uint32_t code, const void* inRecord, uint32_t inLength,
-                                    void* outRecord, uint32_t outCapacity, uint32_t* returned);
+CORVANE_EXPORT int32_t smbiosAccess(uint32_t code, const void* inRecord, uint32_t inLength, void* outRecord,
+                                    uint32_t outCapacity, uint32_t* returned);
 
 /* The LED controller of the two-module series: the first 32-bit value of its
  * answer, or -1 (always -1 where the controller is absent). */
