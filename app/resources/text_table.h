@@ -358,6 +358,8 @@ inline constexpr TextEntry kTextTable[] = {
     {"CQm3BmcServicePage.1414", "SSH", "SSH"},
     {"CQm3BmcServicePage.1417", "SSH Port", "SSH ポート"},
 
+    // The user account pages: CQm3BmcUserAcPage, CQm3BmcADPage, CQm3BmcLDAPPage and their dialogs
+
     // Time zones of the network page, in the order of the BMC's table.
     {"TimeZone.Midway", "(UTC-11:00) Midway", "(UTC-11:00) ミッドウェー"},
     {"TimeZone.Samoa", "(UTC-11:00) Samoa", "(UTC-11:00) サモア"},
@@ -494,6 +496,8 @@ inline constexpr TextEntry kTextTable[] = {
     {"TimeZone.Kosrae", "(UTC+11:00) Kosrae", "(UTC+11:00) コスラエ"},
     {"TimeZone.Tongatapu", "(UTC+13:00) Nuku'alofa", "(UTC+13:00) ヌクアロファ"},
 
+    // The alert pages: CQm3BmcMailPage, CQm3BmcSnmpPage, the alert test dialogs and CTestStatusDlg
+
     // CAboutDlg
     {"CAboutDlg.Caption", "About Version", "バージョン情報"},
 
@@ -548,6 +552,8 @@ inline constexpr TextEntry kTextTable[] = {
     {"CBiosPage.ParityOdd", "Odd", "奇数"},
     {"CBiosPage.FlowNone", "None", "なし"},
     {"CBiosPage.RtsCts", "Hardware RTS/CTS", "ハードウェア RTS/CTS"},
+
+    // CQm3BmcOpnPage, CQm3BmcControlPage, CQm3BmcMiscellaneousPage and CQm3BmcExtendFuncPage
 
     // The battery dialogs
     {"CBatteryMenuDlg.Caption", "Battery Configuration", "バッテリー設定"},
@@ -627,6 +633,8 @@ inline constexpr TextEntry kTextTable[] = {
     {"EcoInfo.Minimum", "Minimum", "最小"},
     {"EcoInfo.Average", "Average", "平均"},
     {"EcoInfo.Reset", "Reset", "リセット"},
+
+    // The ECO pages: CQm3BmcEcoPage and CQm3BmcEcoPescaPage
 
     // CMonitoringMenu
     {"CMonitoringMenu.Caption", "Monitoring", "監視"},

@@ -1,6 +1,8 @@
 // The text table: both languages for every entry, the same printf
 // conversions in both, formatted texts and the guard against a wrong number of
 // values.
+#include <set>
+#include <string>
 #include <QTest>
 
 #include "app_fixture.h"
@@ -21,9 +23,12 @@ private slots:
 void TextsTest::everyCaptionExists()
 {
     // Which ids exist is settled by the compiler; what it cannot see is a
-    // text left empty in one language.
+    // text left empty in one language, or a key given twice (the look-up
+    // would take the first and the second would never show).
+    std::set<std::string> keys;
     for (const texts::TextEntry& entry : texts::table()) {
         QVERIFY2(entry.key != nullptr && *entry.key != '\0', "an entry without key");
+        QVERIFY2(keys.insert(entry.key).second, entry.key);
         QVERIFY2(entry.en != nullptr && *entry.en != '\0', entry.key);
         QVERIFY2(entry.ja != nullptr && *entry.ja != '\0', entry.key);
     }
