@@ -14,7 +14,7 @@ namespace {
 
 // The status lines belong to the worker procedure that asks for them.
 constexpr const char* kWatchFnc = "TestStatusWatchFnc";
-constexpr int kDialogWidth = 420;
+constexpr int kDialogWidth = 480;
 
 }  // namespace
 

@@ -31,6 +31,8 @@ constexpr Recipient kRecipients[] = {
     {Page::IDC_TO3_CHECK, Page::IDC_TO3, 6020},
 };
 
+// The text fields of the page, all as wide: addresses, names, the subject.
+constexpr int kTextWidth = 220;
 constexpr int kTimeoutMinimum = 30;
 constexpr int kTimeoutMaximum = 600;
 constexpr int kPortMinimum = 1;
@@ -67,7 +69,10 @@ form::Description description()
         return std::vector<Choice>{{enable, "Common.Enable"}, {disable, "Common.Disable"}};
     };
     const auto recipient = [](const Recipient& r, TextId caption) {
-        return checkedEdit(r.check, caption, r.address).limit(Page::kAddressLimit).required();
+        return checkedEdit(r.check, caption, r.address)
+            .limit(Page::kAddressLimit)
+            .width(kTextWidth)
+            .required();
     };
     Row methods;
     methods.controls = {control(Kind::Check, Page::IDC_CRAM_MD5, "CQm3BmcMailPage.1204"),
@@ -85,42 +90,48 @@ form::Description description()
                   edit(0, "CQm3BmcMailPage.ResponseTime", Page::IDC_TIMEOUT)
                       .limit(Page::kTimeoutDigits)
                       .width(60)
-                      .required()
                       .withNote(0, "CQm3BmcMailPage.Range1164"),
                   test,
               }),
-        group(Page::IDC_MAIL_GROUP, "CQm3BmcMailPage.Mail",
-              {
-                  recipient(kRecipients[0], "CQm3BmcMailPage.1193"),
-                  recipient(kRecipients[1], "CQm3BmcMailPage.1194"),
-                  recipient(kRecipients[2], "CQm3BmcMailPage.1196"),
-                  edit(0, "CQm3BmcMailPage.From", Page::IDC_FROM).limit(Page::kAddressLimit),
-                  edit(0, "CQm3BmcMailPage.ReplyTo", Page::IDC_REPLY_TO).limit(Page::kAddressLimit),
-                  edit(0, "CQm3BmcMailPage.Subject", Page::IDC_SUBJECT).limit(Page::kSubjectLimit),
-                  labelledCheck("CQm3BmcMailPage.SubjectOption", Page::IDC_SUBJECT_OPTION,
-                                "CQm3BmcMailPage.1976"),
-                  labelledCheck("CQm3BmcMailPage.XPriority", Page::IDC_XPRIORITY, "CQm3BmcMailPage.1978"),
-                  combo(0, "CQm3BmcMailPage.DateFormats", Page::IDC_DATE_FORMAT, dateFormats()).width(140),
-              }),
+        group(
+            Page::IDC_MAIL_GROUP, "CQm3BmcMailPage.Mail",
+            {
+                recipient(kRecipients[0], "CQm3BmcMailPage.1193"),
+                recipient(kRecipients[1], "CQm3BmcMailPage.1194"),
+                recipient(kRecipients[2], "CQm3BmcMailPage.1196"),
+                edit(0, "CQm3BmcMailPage.From", Page::IDC_FROM).limit(Page::kAddressLimit).width(kTextWidth),
+                edit(0, "CQm3BmcMailPage.ReplyTo", Page::IDC_REPLY_TO)
+                    .limit(Page::kAddressLimit)
+                    .width(kTextWidth),
+                edit(0, "CQm3BmcMailPage.Subject", Page::IDC_SUBJECT)
+                    .limit(Page::kSubjectLimit)
+                    .width(kTextWidth),
+                labelledCheck("CQm3BmcMailPage.SubjectOption", Page::IDC_SUBJECT_OPTION,
+                              "CQm3BmcMailPage.1976"),
+                labelledCheck("CQm3BmcMailPage.XPriority", Page::IDC_XPRIORITY, "CQm3BmcMailPage.1978"),
+                combo(0, "CQm3BmcMailPage.DateFormats", Page::IDC_DATE_FORMAT, dateFormats()).width(140),
+            }),
         group(Page::IDC_SMTP_GROUP, "CQm3BmcMailPage.SmtpServerGroup",
               {
                   edit(0, "CQm3BmcMailPage.SmtpServer", Page::IDC_SMTP_SERVER)
                       .limit(Page::kAddressLimit)
+                      .width(kTextWidth)
                       .required(),
                   noteLine(Page::IDC_SMTP_SERVER_NOTE, "CQm3BmcNetworkPage.1394"),
                   edit(0, "CQm3BmcMailPage.SmtpPort", Page::IDC_SMTP_PORT)
                       .limit(Page::kPortDigits)
                       .width(80)
-                      .required()
                       .withNote(0, "CQm3BmcServicePage.PortRange"),
                   radios(0, "CQm3BmcMailPage.SmtpAuthentication",
                          enableDisable(Page::IDC_AUTH_ENABLE, Page::IDC_AUTH_DISABLE)),
                   methods,
                   edit(0, "CQm3BmcMailPage.UserName", Page::IDC_USER_NAME)
                       .limit(Page::kUserNameLimit)
+                      .width(kTextWidth)
                       .required(),
                   password(0, "CQm3BmcMailPage.Password", Page::IDC_PASSWORD)
                       .limit(Page::kPasswordLimit)
+                      .width(kTextWidth)
                       .required(),
               }),
         group(Page::IDC_LEVEL_GROUP, "CQm3BmcMailPage.AlertLevelGroup",
