@@ -164,8 +164,8 @@ void confirmTest(AppEnvironment& env, QStringList& receivers)
     env.modals.drivers["CQm3BmcSnmpAlertTestDlg"] = ok;
 }
 
-// The SNMP page's own computer name is no plain name ("CORVANE-SRV01"):
-// tables that are not about it give the page one it takes.
+// Tables that are not about the computer name give the page a name it
+// takes, whatever the server holds.
 void plainComputerName(CPageBase& page)
 {
     type(page, Snmp::IDC_COMPUTER_NAME, "CORVANE01");

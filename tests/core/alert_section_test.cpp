@@ -171,7 +171,7 @@ TEST_F(AlertFixture, DocumentIsWrittenPieceByPieceInTheBmcLayout)
             "\"INDIVIDUALENTRY\" : [ { \"POLICY\" : \"01_01_133\" } , { \"POLICY\" : \"02_01_033\" } "));
     EXPECT_THAT(
         text, HasSubstr("{ \"POLICY\" : \"DC_75_033\" } ] } }  , \"SNMP\" : { \"VALID\" : true , \"NAME\" : "
-                        "\"CORVANE-SRV01\""));
+                        "\"CORVANESRV01\""));
     EXPECT_THAT(text,
                 HasSubstr("\"RETRY\" : 3 , \"TIMEOUT\" : 6 , \"DST\" : [ { \"VALID\" : true , \"ADDR\" : "
                           "\"192.168.1.200\" } , "));

@@ -78,7 +78,7 @@ TEST_F(AlertTestFixture, SnmpTestIsFollowedToItsOutcomeWithTheComputerNameSent)
               (std::vector<int32_t>{0xFF, 0xFF, 0xFF, ALERT_TEST_SENT}));
     EXPECT_EQ(getAlertTestStatus(2), ALERT_TEST_SENT);  // kept until the next test
     bmc_->withModuleState(sim::Module::Default, [](sim::ModuleState& state) {
-        EXPECT_EQ(state.ext<sim::AlertTests>().lastAlertString, "CORVANE-SRV01   Test Alert");
+        EXPECT_EQ(state.ext<sim::AlertTests>().lastAlertString, "CORVANESRV01    Test Alert");
     });
 
     // A disabled destination is not reached.

@@ -118,7 +118,7 @@ json::Value alert(const Profile& profile, int)
     json::add(config, "SNMP",
               object({
                   {"VALID", true},
-                  {"NAME", "CORVANE-SRV01"},
+                  {"NAME", "CORVANESRV01"},
                   {"COMMUNITY", "public"},
                   {"ACKNOWLEDGE", false},
                   {"PROCESS", "ALL"},
