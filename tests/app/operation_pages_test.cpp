@@ -147,12 +147,15 @@ private slots:
     void operationEditIsWrittenAndReadBack();
     void portTheFieldCannotShowIsKept();
     void controlPage();
-    void acLinkAsTheBiosLeavesIt_data();
-    void acLinkAsTheBiosLeavesIt();
     void miscChecks_data();
     void miscChecks();
     void miscRowsAndDefaults();
+    // The core keeps the two-module generation an earlier start-up of this
+    // process found (a real start-up happens once): the cases of a
+    // two-module server come after those of the standard servers.
     void miscChoicesOfEachServer();
+    void acLinkAsTheBiosLeavesIt_data();
+    void acLinkAsTheBiosLeavesIt();
     void miscValuesTheFieldsCannotShowAreKept();
     void extendedWritesOnlyTheNextStart();
     void extendedSettingsOfEachServer_data();
@@ -621,6 +624,19 @@ void OperationPagesTest::miscRowsAndDefaults()
 
 void OperationPagesTest::miscChoicesOfEachServer()
 {
+    {
+        // A BMC that overwrites now shows that choice on any server.
+        Server server("standard");
+        setMember(server.bmc(), kBasic, {"BASICCONFIG", "SEL", "FULLBEHAVIOR"}, "OVERWRITE");
+        server.readSettings();
+        Misc page;
+        page.activate();
+        page.show();
+        QVERIFY(page.item<QWidget>(Misc::IDC_SEL_OVERWRITE)->isVisible());
+        QVERIFY(checked(page, Misc::IDC_SEL_OVERWRITE));
+        QVERIFY(page.deactivate());
+        QCOMPARE(settingsState().misc.flags[3], 2);
+    }
     struct Case {
         const char* profile;
         bool overwrite;  // "Overwrite oldest SEL" offered
@@ -630,8 +646,8 @@ void OperationPagesTest::miscChoicesOfEachServer()
     const Case cases[] = {
         {"standard", false, true, Misc::IDC_SEL_STOP},
         {"standard2", true, false, Misc::IDC_SEL_STOP},
-        {"dyad", true, true, Misc::IDC_SEL_OVERWRITE},
         {"pesca", false, true, Misc::IDC_SEL_STOP},
+        {"dyad", true, true, Misc::IDC_SEL_OVERWRITE},
     };
     for (const Case& c : cases) {
         Server server(c.profile);
@@ -650,18 +666,6 @@ void OperationPagesTest::miscChoicesOfEachServer()
             QCOMPARE(settingsState().misc.flags[5], CORVANE_MISC_NOT_OFFERED);
         }
     }
-
-    // A BMC that overwrites now shows that choice on any server.
-    Server server("standard");
-    setMember(server.bmc(), kBasic, {"BASICCONFIG", "SEL", "FULLBEHAVIOR"}, "OVERWRITE");
-    server.readSettings();
-    Misc page;
-    page.activate();
-    page.show();
-    QVERIFY(page.item<QWidget>(Misc::IDC_SEL_OVERWRITE)->isVisible());
-    QVERIFY(checked(page, Misc::IDC_SEL_OVERWRITE));
-    QVERIFY(page.deactivate());
-    QCOMPARE(settingsState().misc.flags[3], 2);
 }
 
 void OperationPagesTest::miscValuesTheFieldsCannotShowAreKept()
