@@ -128,13 +128,16 @@ CQm3BmcExtendFuncPage::CQm3BmcExtendFuncPage(QWidget* parent) : CPageBase(parent
     setCaption(T("CQm3BmcExtendFuncPage.Caption"));
     buildForm(description());
     // The current values stand in one column under their heading, the
-    // choices in the next.
+    // choices in the next, the second choices of all settings lined up.
     std::vector<QWidget*> currents{item<QWidget>(IDC_COOLING_HEADING_CURRENT),
                                    item<QWidget>(IDC_FAULT_HEADING_CURRENT)};
+    std::vector<QWidget*> firstChoices;
     for (int setting = 0; setting < SettingCount; ++setting) {
         currents.push_back(item<QWidget>(currentId(Setting(setting))));
+        firstChoices.push_back(item<QWidget>(choiceId(Setting(setting), 0)));
     }
     form::sameWidth(currents, kColumnGap);
+    form::sameWidth(firstChoices);
 }
 
 bool CQm3BmcExtendFuncPage::carries(Setting setting) const

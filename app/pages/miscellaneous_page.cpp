@@ -6,6 +6,7 @@
 
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 #include "corvane/identity.h"
@@ -20,6 +21,8 @@
 namespace {
 
 using Page = CQm3BmcMiscellaneousPage;
+
+constexpr int kUnitIndent = 6;
 
 // The record's flags (MiscRecord.flags).
 enum Flag { kPef, kManagement, kRedirection, kSelFull, kAcLink, kRandomDelay, kMinimumDelay, kStandbyPower };
@@ -81,8 +84,8 @@ form::Description description()
                   edit(Page::IDC_DELAY_LABEL, "CQm3BmcMiscellaneousPage.DelayTime", Page::IDC_DELAY)
                       .limit(Page::kDelayDigits)
                       .width(60)
-                      .then(control(Kind::Display, 0, "CQm3BmcMiscellaneousPage.Seconds"))
-                      .withNote(Page::IDC_DELAY_RANGE, 6109),
+                      .then(control(Kind::Display, Page::IDC_DELAY_UNIT, "CQm3BmcMiscellaneousPage.Seconds"))
+                      .then(control(Kind::Display, Page::IDC_DELAY_RANGE, 6109)),
               }),
         group(Page::IDC_PEF_GROUP, "CQm3BmcMiscellaneousPage.PefGroup",
               {
@@ -109,6 +112,8 @@ CQm3BmcMiscellaneousPage::CQm3BmcMiscellaneousPage(QWidget* parent) : CPageBase(
 {
     setCaption(T("CQm3BmcMiscellaneousPage.Caption"));
     buildForm(description());
+    item<QLabel>(IDC_DELAY_UNIT)->setIndent(kUnitIndent);
+    item<QLabel>(IDC_DELAY_RANGE)->setIndent(2 * kUnitIndent);
     connect(form().choice(IDC_STAY_OFF), &QButtonGroup::idClicked, this,
             [this](int) { OnBnClickedAcLink(); });
     connect(item<QCheckBox>(IDC_RANDOM), &QCheckBox::clicked, this, [this] { OnBnClickedRandom(); });

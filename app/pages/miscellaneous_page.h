@@ -22,6 +22,7 @@ public:
         IDC_RANDOM = 1942,
         IDC_DELAY_LABEL = 1682,
         IDC_DELAY = 1228,
+        IDC_DELAY_UNIT = 1684,
         IDC_DELAY_RANGE = 1683,
         IDC_PEF_GROUP = 1266,
         IDC_PEF_ENABLE = 1267,

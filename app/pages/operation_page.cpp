@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPalette>
 
 #include "pages/page_checks.h"
 #include "pages/record_text.h"
@@ -98,7 +99,12 @@ CQm3BmcOpnPage::CQm3BmcOpnPage(QWidget* parent) : CPageBase(parent)
     setCaption(T("CQm3BmcOpnPage.Caption"));
     buildForm(description());
     for (int derived : {IDC_USB_PORT, IDC_FD_PORT, IDC_USB_PORT_ENC, IDC_FD_PORT_ENC}) {
-        item<QLineEdit>(derived)->setReadOnly(true);
+        // Shown, not edited: on the page's own background.
+        auto* port = item<QLineEdit>(derived);
+        port->setReadOnly(true);
+        QPalette palette = port->palette();
+        palette.setColor(QPalette::Base, palette.color(QPalette::Window));
+        port->setPalette(palette);
     }
     connect(item<QLineEdit>(IDC_CD_PORT), &QLineEdit::textChanged, this, [this] { OnEnChangeCdPort(); });
     connect(item<QLineEdit>(IDC_CD_PORT_ENC), &QLineEdit::textChanged, this,

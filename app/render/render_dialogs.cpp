@@ -673,6 +673,22 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             showPageOf(sheet, "CQm3BmcMiscellaneousPage");
         }
         messages.nextScenario({});
+        // The extended functionality page in front (the Pesca sheet's pages
+        // in turn stop at the miscellaneous page: the simulated BMC's delay
+        // is below its own minimum), and on the D series without cooling.
+        for (const char* productId : {"0700", "0748"}) {
+            scene.simulate("pesca", productId);
+            identify();
+            readSettings();
+            CQmBmcTabPage sheet(T(5369));
+            sheet.initialise();
+            CPageBase* extended = showPageOf(sheet, "CQm3BmcExtendFuncPage");
+            const QString family =
+                std::strcmp(productId, "0700") == 0 ? QStringLiteral("pesca") : QStringLiteral("pesca-d");
+            g_variant = family + QStringLiteral("-CQm3BmcExtendFuncPage");
+            sheet.DoModal();
+            savePage(*extended, QStringLiteral("CQm3BmcExtendFuncPage-") + family);
+        }
     }
     renderBackupDialogs(messages, info, stage);
 }
