@@ -19,15 +19,15 @@ constexpr int kColumnGap = 16;
 
 // How a setting is shown: its label, and the words of its values 0 and 1 as
 // the current value and as the radios of the value after rebooting.
-struct SettingSpec {
+struct SettingLook {
     TextId label;
     TextId shown[2];
     TextId choices[2];
 };
 
-const SettingSpec& spec(Page::Setting setting)
+const SettingLook& lookOf(Page::Setting setting)
 {
-    static const SettingSpec kSpecs[Page::SettingCount] = {
+    static const SettingLook kLooks[Page::SettingCount] = {
         {"CQm3BmcExtendFuncPage.Bbu",
          {"CQm3BmcExtendFuncPage.NotInstalled", "CQm3BmcExtendFuncPage.Installed"},
          {"CQm3BmcExtendFuncPage.NotInstalled", "CQm3BmcExtendFuncPage.Installed"}},
@@ -47,7 +47,7 @@ const SettingSpec& spec(Page::Setting setting)
          {"CQm3BmcExtendFuncPage.Static", "CQm3BmcExtendFuncPage.Dynamic"},
          {"CQm3BmcExtendFuncPage.Static", "CQm3BmcExtendFuncPage.Dynamic"}},
     };
-    return kSpecs[setting];
+    return kLooks[setting];
 }
 
 // The value of a setting in a slot of the records (CORVANE_EXT_CURRENT,
@@ -83,7 +83,7 @@ bool isChoice(int32_t value)
 form::Row settingRow(Page::Setting setting)
 {
     using namespace form;
-    const SettingSpec& row = spec(setting);
+    const SettingLook& row = lookOf(setting);
     return display(0, row.label, Page::currentId(setting))
         .then(control(Kind::Radio, Page::choiceId(setting, 0), row.choices[0]))
         .then(control(Kind::Radio, Page::choiceId(setting, 1), row.choices[1]));
@@ -171,7 +171,7 @@ void CQm3BmcExtendFuncPage::OnInitDialog()
         // is chosen for it, and it stays as read unless one is.
         const int32_t current = value(records, setting, CORVANE_EXT_CURRENT);
         setFieldText(currentId(setting),
-                     isChoice(current) ? T(spec(setting).shown[current]) : QString::number(current));
+                     isChoice(current) ? T(lookOf(setting).shown[current]) : QString::number(current));
         const int32_t next = value(records, setting, CORVANE_EXT_NEXT);
         if (isChoice(next)) {
             choose(choiceId(setting, next));
