@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
 
@@ -17,13 +18,16 @@ namespace {
 using Page = CQm3BmcOpnPage;
 
 constexpr int kPortWidth = 80;
+constexpr int kRangeIndent = 6;
 constexpr int kKeyboardLanguages = 4;
 
 form::Row port(TextId label, int editId, TextId range = {})
 {
+    // The range stands right beside its field, so that it lines up in both
+    // groups.
     form::Row row = form::edit(0, label, editId).limit(Page::kPortDigits).width(kPortWidth);
     if (range.valid()) {
-        row.withNote(0, range);
+        row.then(form::control(form::Kind::Display, 0, range));
     }
     return row;
 }
@@ -105,6 +109,9 @@ CQm3BmcOpnPage::CQm3BmcOpnPage(QWidget* parent) : CPageBase(parent)
         QPalette palette = port->palette();
         palette.setColor(QPalette::Base, palette.color(QPalette::Window));
         port->setPalette(palette);
+    }
+    for (int port : {IDC_KVM_PORT, IDC_KVM_PORT_ENC, IDC_CD_PORT, IDC_CD_PORT_ENC}) {
+        static_cast<QLabel*>(form().row(port)->controls.back())->setIndent(kRangeIndent);
     }
     connect(item<QLineEdit>(IDC_CD_PORT), &QLineEdit::textChanged, this, [this] { OnEnChangeCdPort(); });
     connect(item<QLineEdit>(IDC_CD_PORT_ENC), &QLineEdit::textChanged, this,
