@@ -164,4 +164,9 @@ bool isPort(const QString& text)
     return coreIsDigits(text) && coreInRange(text, 1, 65535);
 }
 
+bool isNumberIn(const QString& text, int minimum, int maximum)
+{
+    return !coreIsNull(text) && coreIsDigits(text) && coreInRange(text, minimum, maximum);
+}
+
 }  // namespace page_checks

@@ -44,5 +44,8 @@ bool coreIsIpv6Address(const QString& text);
 
 // A port as the service pages take it: digits only, 1 to 65535.
 bool isPort(const QString& text);
+// A decimal number as the pages take it: not empty, digits only, and within
+// [minimum, maximum] (a port, a delay in seconds).
+bool isNumberIn(const QString& text, int minimum, int maximum);
 
 }  // namespace page_checks

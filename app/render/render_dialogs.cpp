@@ -9,6 +9,7 @@
 //        OUTDIR/message-<scenario>-<en|ja>.png
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -59,7 +60,9 @@
 #include "menus/main_menu_dlg.h"
 #include "menus/menu_routines.h"
 #include "pages/bmc_tab_page.h"
+#include "pages/miscellaneous_page.h"
 #include "pages/network_page.h"
+#include "pages/operation_page.h"
 #include "pages/page_base.h"
 #include "pages/service_page.h"
 #include "resources/texts.h"
@@ -671,7 +674,66 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         initializeCorvane(0);
         messages.nextScenario(QStringLiteral("battery-not-available"));
         CBatteryPackInfoDlg(nullptr).DoModal();
+
+        // The system operation and miscellaneous pages: their checks, and
+        // the AC-LINK choice when the BIOS settings cannot be read.
+        const auto showPageOf = [](CQmBmcTabPage& sheet, const char* pageClass) -> CPageBase* {
+            for (size_t i = 0; i < sheet.pages().size(); ++i) {
+                CPageBase* page = sheet.pages()[i];
+                if (std::strcmp(page->metaObject()->className(), pageClass) == 0 &&
+                    sheet.setActivePage(static_cast<int>(i))) {
+                    return page;
+                }
+            }
+            std::fprintf(stderr, "corvane-render-dialogs: no page %s to show\n", pageClass);
+            std::exit(1);
+        };
+        scene.simulate("standard");
+        identify();
+        readSettings();
+        {
+            CQmBmcTabPage sheet(T(5369));
+            sheet.initialise();
+            CPageBase* operation = showPageOf(sheet, "CQm3BmcOpnPage");
+            operation->item<QLineEdit>(CQm3BmcOpnPage::IDC_CD_PORT)->setText(QStringLiteral("65533"));
+            messages.nextScenario(QStringLiteral("operation-media-port"));
+            sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
+            operation->item<QLineEdit>(CQm3BmcOpnPage::IDC_CD_PORT)->setText(QStringLiteral("5120"));
+            operation->item<QLineEdit>(CQm3BmcOpnPage::IDC_KVM_PORT_ENC)->setText(QStringLiteral("5900"));
+            messages.nextScenario(QStringLiteral("operation-ports"));
+            sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
+            operation->item<QLineEdit>(CQm3BmcOpnPage::IDC_KVM_PORT_ENC)->setText(QStringLiteral("5901"));
+            CPageBase* misc = showPageOf(sheet, "CQm3BmcMiscellaneousPage");
+            misc->item<QLineEdit>(CQm3BmcMiscellaneousPage::IDC_DELAY)->setText(QStringLiteral("10"));
+            messages.nextScenario(QStringLiteral("misc-delay"));
+            sheet.button(CQmBmcTabPage::IDC_APPLY)->click();
+        }
+        scene.simulate("standard").addFault(failAlways(0x3E, 0x22));
+        identify();
+        readSettings();
+        {
+            CQmBmcTabPage sheet(T(5369));
+            sheet.initialise();
+            messages.nextScenario(QStringLiteral("misc-bios-unreachable"));
+            showPageOf(sheet, "CQm3BmcMiscellaneousPage");
+        }
         messages.nextScenario({});
+        // The extended functionality page in front (the Pesca sheet's pages
+        // in turn stop at the miscellaneous page: the simulated BMC's delay
+        // is below its own minimum), and on the D series without cooling.
+        for (const char* productId : {"0700", "0748"}) {
+            scene.simulate("pesca", productId);
+            identify();
+            readSettings();
+            CQmBmcTabPage sheet(T(5369));
+            sheet.initialise();
+            CPageBase* extended = showPageOf(sheet, "CQm3BmcExtendFuncPage");
+            const QString family =
+                std::strcmp(productId, "0700") == 0 ? QStringLiteral("pesca") : QStringLiteral("pesca-d");
+            g_variant = family + QStringLiteral("-CQm3BmcExtendFuncPage");
+            sheet.DoModal();
+            savePage(*extended, QStringLiteral("CQm3BmcExtendFuncPage-") + family);
+        }
     }
     renderBackupDialogs(messages, info, stage);
 }

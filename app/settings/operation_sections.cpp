@@ -8,6 +8,10 @@
 #include "corvane/eco.h"
 #include "corvane/extension.h"
 #include "corvane/misc.h"
+#include "pages/control_page.h"
+#include "pages/extend_func_page.h"
+#include "pages/miscellaneous_page.h"
+#include "pages/operation_page.h"
 #include "resources/texts.h"
 #include "settings/settings_jobs.h"
 #include "settings/settings_sections.h"
@@ -155,6 +159,9 @@ SettingsSection operationSection()
     section.read = readOperation;
     section.write = writeOperation;
     section.item = [](const std::string& module) { return itemFor(6201, 6221, module); };
+    section.pages = {{page_order::kSystemOperation, "CQm3BmcOpnPage", {}, [](QWidget* parent) -> CPageBase* {
+                          return new CQm3BmcOpnPage(parent);
+                      }}};
     return section;
 }
 
@@ -179,6 +186,9 @@ SettingsSection controlSection()
     section.read = readControl;
     section.write = writeControl;
     section.item = [](const std::string& module) { return itemFor(6168, 6222, module); };
+    section.pages = {{page_order::kControl, "CQm3BmcControlPage", {}, [](QWidget* parent) -> CPageBase* {
+                          return new CQm3BmcControlPage(parent);
+                      }}};
     return section;
 }
 
@@ -190,6 +200,10 @@ SettingsSection miscSection()
     section.read = readMisc;
     section.write = writeMisc;
     section.item = [](const std::string& module) { return itemFor(6169, 6223, module); };
+    section.pages = {
+        {page_order::kMiscellaneous, "CQm3BmcMiscellaneousPage", {}, [](QWidget* parent) -> CPageBase* {
+             return new CQm3BmcMiscellaneousPage(parent);
+         }}};
     return section;
 }
 
@@ -202,5 +216,8 @@ SettingsSection extendedSection()
     section.read = readExtended;
     section.write = writeExtended;
     section.item = [](const std::string&) { return T(6286); };
+    section.pages = {{page_order::kExtended, "CQm3BmcExtendFuncPage", {}, [](QWidget* parent) -> CPageBase* {
+                          return new CQm3BmcExtendFuncPage(parent);
+                      }}};
     return section;
 }

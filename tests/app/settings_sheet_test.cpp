@@ -96,15 +96,17 @@ void SettingsSheetTest::pagesOfEachFamily_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<bool>("module1");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("standard") << "standard" << true
-                              << QStringList{"Network", "Service", "Mail Alert", "SNMP Alert"};
-    QTest::newRow("dyad") << "dyad" << true << QStringList{"Network0", "Service0",   "Network1",
-                                                           "Service1", "Mail Alert", "SNMP Alert"};
+    const QStringList alerts = {"Mail Alert", "SNMP Alert"};
+    const QStringList others = {"System Operation", "Control", "Miscellaneous"};
+    QTest::newRow("standard") << "standard" << true << QStringList{"Network", "Service"} + alerts + others;
+    QTest::newRow("dyad") << "dyad" << true
+                          << QStringList{"Network0", "Service0", "Network1", "Service1"} + alerts + others;
     QTest::newRow("dyad without module 1")
-        << "dyad" << false << QStringList{"Network0", "Service0", "Mail Alert", "SNMP Alert"};
-    QTest::newRow("pesca") << "pesca" << true
-                           << QStringList{"Network(Master)", "Network(Standby)", "Service(Master)",
-                                          "SNMP Alert"};
+        << "dyad" << false << QStringList{"Network0", "Service0"} + alerts + others;
+    QTest::newRow("pesca") << "pesca" << true << QStringList{"Network(Master)",       "Network(Standby)",
+                                                             "Service(Master)",       "SNMP Alert",
+                                                             "System Operation",      "Miscellaneous",
+                                                             "Extended Functionality"};
 }
 
 void SettingsSheetTest::pagesOfEachFamily()
