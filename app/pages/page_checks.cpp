@@ -5,11 +5,6 @@
 #include "corvane/input_checks.h"
 #include "startup/core_jobs.h"
 
-#include <QByteArray>
-
-#include "corvane/input_checks.h"
-#include "startup/core_jobs.h"
-
 namespace page_checks {
 namespace {
 

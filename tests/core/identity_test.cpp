@@ -82,6 +82,9 @@ TEST_F(CoreTest, IdentifyingAnotherBmcSetsTheFormatsAfresh)
     ASSERT_EQ(initializeCorvane(0), CORVANE_KIND_STANDARD);
     EXPECT_EQ(is_NetworkAlNewFormat(), 0);
     EXPECT_EQ(is_JsonFormat(), 0);
+    // Nor the two-module generation.
+    EXPECT_EQ(is_DyadSeries(), 0);
+    EXPECT_EQ(is_MiscOverwriteOldSelDef(), 0);
 }
 
 TEST_F(CoreTest, ProductIdIsUpperCaseHexHighByteFirst)

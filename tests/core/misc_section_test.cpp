@@ -49,7 +49,8 @@ TEST_P(MiscRoundTrip, BasicSectionAndPefRoundTrip)
     ASSERT_EQ(get_bmcMisc(&read), 0);
     EXPECT_EQ(read.flags[3], expected.selFull);
     EXPECT_EQ(read.flags[4], 1);  // LASTSTATE
-    EXPECT_STREQ(read.delayTime, "45");
+    // The simulated BMC holds 45 s, or its smallest delay where that is more.
+    EXPECT_STREQ(read.delayTime, std::to_string(std::max(45, int(expected.minimumDelay))).c_str());
     EXPECT_EQ(read.flags[5], expected.randomDelay);
     EXPECT_EQ(read.flags[6], expected.minimumDelay);
     EXPECT_EQ(read.flags[7], expected.standbyPower);

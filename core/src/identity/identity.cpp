@@ -161,6 +161,9 @@ CORVANE_BOUNDARY_VOID
 
 CORVANE_EXPORT void setDyadSeries(uint8_t deviceId)
 try {
+    // Set on every identification: a later one in the same process (another
+    // BMC) must not keep the generation of the one before.
+    g_dyad_generation = 0;
     if (g_device_kind != CORVANE_KIND_DYAD)
         return;
     if (deviceId == 0x41)
