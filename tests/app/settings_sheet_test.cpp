@@ -96,11 +96,13 @@ void SettingsSheetTest::pagesOfEachFamily_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<bool>("module1");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("standard") << "standard" << true << QStringList{"Network", "Service"};
-    QTest::newRow("dyad") << "dyad" << true << QStringList{"Network0", "Service0", "Network1", "Service1"};
-    QTest::newRow("dyad without module 1") << "dyad" << false << QStringList{"Network0", "Service0"};
+    const QStringList users = {"User Account", "Active Directory", "LDAP"};
+    QTest::newRow("standard") << "standard" << true << QStringList{"Network", "Service"} + users;
+    QTest::newRow("dyad") << "dyad" << true
+                          << QStringList{"Network0", "Service0", "Network1", "Service1"} + users;
+    QTest::newRow("dyad without module 1") << "dyad" << false << QStringList{"Network0", "Service0"} + users;
     QTest::newRow("pesca") << "pesca" << true
-                           << QStringList{"Network(Master)", "Network(Standby)", "Service(Master)"};
+                           << QStringList{"Network(Master)", "Network(Standby)", "Service(Master)"} + users;
 }
 
 void SettingsSheetTest::pagesOfEachFamily()
