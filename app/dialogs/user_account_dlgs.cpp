@@ -242,12 +242,13 @@ CAccountGroupDlg::CAccountGroupDlg(int index, const Layout& layout, QWidget* par
 {
     setWindowTitle(texts::format(6194, index + 1));
     using namespace form;
-    build(*this, {group(0, {},
-                        {
-                            edit(0, layout.nameLabel, layout.nameId).limit(kNameLimit).width(300),
-                            edit(0, layout.secondLabel, layout.secondId).limit(layout.secondLimit).width(300),
-                            combo(0, layout.privilegeLabel, layout.privilegeId, privilege::items()),
-                        })});
+    build(*this,
+          {group(0, {},
+                 {
+                     edit(0, layout.nameLabel, layout.nameId).limit(kNameLimit).width(300),
+                     edit(0, layout.secondLabel, layout.secondId).limit(layout.secondLimit).width(300),
+                     combo(0, layout.privilegeLabel, layout.privilegeId, privilege::items()).width(180),
+                 })});
     addButtonRow(
         *this, {control(Kind::Button, layout.defaultId, "CQm3BmcUserAcAddDlg.9067")},
         {control(Kind::Button, IDC_OK, "Common.OK"), control(Kind::Button, IDC_CANCEL, "Common.Cancel")});
@@ -265,6 +266,9 @@ void CAccountGroupDlg::showGroup(const QString& name, const QString& second, int
     setLineText(*this, layout_.nameId, name);
     setLineText(*this, layout_.secondId, second);
     item<QComboBox>(layout_.privilegeId)->setCurrentIndex(privilege::choice(privilege));
+    for (int id : {layout_.nameId, layout_.secondId}) {
+        item<QLineEdit>(id)->setCursorPosition(0);
+    }
     item<QLineEdit>(layout_.nameId)->setFocus();
 }
 

@@ -22,6 +22,10 @@ using Page = CQm3BmcADPage;
 const QString kUserForbidden = QStringLiteral(" ,;:|=+*?<>@\"/\\[]'#");
 const QString kUserDomainExtra = QStringLiteral(".-_");
 
+// Wide enough for "255.255.255.255"; the long check box captions beside
+// leave no more room in the sheet.
+constexpr int kAddressWidth = 160;
+
 constexpr int kNameColumn = 0;
 constexpr int kDomainColumn = 1;
 constexpr int kPrivilegeColumn = 2;
@@ -50,24 +54,29 @@ form::Description description()
 {
     using namespace form;
     return {
-        group(
-            Page::IDC_PROPERTY_GROUP, "CQm3BmcADPage.Group",
-            {
-                radios(0, "CQm3BmcADPage.Authentication",
-                       {{Page::IDC_ENABLE, "Common.Enable"}, {Page::IDC_DISABLE, "Common.Disable"}}),
-                edit(0, "CQm3BmcADPage.9257", Page::IDC_USER).limit(Page::kUserLimit),
-                // No typing limit on the masked field: a longer password is
-                // refused rather than cut unseen.
-                password(0, "CQm3BmcADPage.9493", Page::IDC_PASSWORD),
-                edit(0, "CQm3BmcADPage.9126", Page::IDC_USER_DOMAIN).limit(Page::kUserDomainLimit),
-                edit(0, "CQm3BmcADPage.9129", Page::IDC_TIMEOUT)
-                    .limit(Page::kTimeoutDigits)
-                    .width(60)
-                    .withNote(0, "CQm3BmcADPage.Range9129"),
-                checkedEdit(controllerCheck(0), "CQm3BmcADPage.9131", controllerEdit(0)).limit(15).width(180),
-                checkedEdit(controllerCheck(1), "CQm3BmcADPage.9132", controllerEdit(1)).limit(15).width(180),
-                checkedEdit(controllerCheck(2), "CQm3BmcADPage.9133", controllerEdit(2)).limit(15).width(180),
-            }),
+        group(Page::IDC_PROPERTY_GROUP, "CQm3BmcADPage.Group",
+              {
+                  radios(0, "CQm3BmcADPage.Authentication",
+                         {{Page::IDC_ENABLE, "Common.Enable"}, {Page::IDC_DISABLE, "Common.Disable"}}),
+                  edit(0, "CQm3BmcADPage.9257", Page::IDC_USER).limit(Page::kUserLimit),
+                  // No typing limit on the masked field: a longer password is
+                  // refused rather than cut unseen.
+                  password(0, "CQm3BmcADPage.9493", Page::IDC_PASSWORD),
+                  edit(0, "CQm3BmcADPage.9126", Page::IDC_USER_DOMAIN).limit(Page::kUserDomainLimit),
+                  edit(0, "CQm3BmcADPage.9129", Page::IDC_TIMEOUT)
+                      .limit(Page::kTimeoutDigits)
+                      .width(60)
+                      .withNote(0, "CQm3BmcADPage.Range9129"),
+                  checkedEdit(controllerCheck(0), "CQm3BmcADPage.9131", controllerEdit(0))
+                      .limit(15)
+                      .width(kAddressWidth),
+                  checkedEdit(controllerCheck(1), "CQm3BmcADPage.9132", controllerEdit(1))
+                      .limit(15)
+                      .width(kAddressWidth),
+                  checkedEdit(controllerCheck(2), "CQm3BmcADPage.9133", controllerEdit(2))
+                      .limit(15)
+                      .width(kAddressWidth),
+              }),
     };
 }
 
@@ -77,14 +86,15 @@ CQm3BmcADPage::CQm3BmcADPage(QWidget* parent) : CPageBase(parent)
 {
     setCaption(T("CQm3BmcADPage.Caption"));
     buildForm(description());
-    groups_.emplace(*this, RecordTable::Layout{IDC_GROUP_TABLE,
-                                               "CQm3BmcADPage.GroupTable",
-                                               {{"CQm3BmcADPage.GroupName", IDC_GROUP_NAME_1},
-                                                {"CQm3BmcADPage.GroupDomain", IDC_GROUP_DOMAIN_1},
-                                                {"CQm3BmcUserAcPage.Privilege", IDC_GROUP_PRIVILEGE_1}},
-                                               USR_GROUP_ENTRIES,
-                                               IDC_GROUP_EDIT_1,
-                                               IDC_GROUP_DELETE_1});
+    groups_.emplace(*this, RecordTable::Layout{
+                               IDC_GROUP_TABLE,
+                               "CQm3BmcADPage.GroupTable",
+                               {{"CQm3BmcADPage.GroupName", IDC_GROUP_NAME_1, {}},
+                                {"CQm3BmcADPage.GroupDomain", IDC_GROUP_DOMAIN_1, {}},
+                                {"CQm3BmcUserAcPage.Privilege", IDC_GROUP_PRIVILEGE_1, privilege::items()}},
+                               USR_GROUP_ENTRIES,
+                               IDC_GROUP_EDIT_1,
+                               IDC_GROUP_DELETE_1});
     connect(form().choice(IDC_ENABLE), &QButtonGroup::idClicked, this,
             [this](int) { OnBnClickedAuthentication(); });
     for (int n = 0; n < kControllers; ++n) {
@@ -106,6 +116,7 @@ void CQm3BmcADPage::OnInitDialog()
     form().setRowVisible(IDC_PASSWORD, jsonFormat_);
     showProperty();
     refreshGroups();
+    showTextStarts(*this);
 }
 
 void CQm3BmcADPage::showProperty()

@@ -21,6 +21,9 @@ using Page = CQm3BmcLDAPPage;
 const QString kDistinguishedNameExtra = QStringLiteral(",.-_=");
 const QString kBindPasswordForbidden = QStringLiteral("\"#\\");
 
+// The distinguished names are long texts.
+constexpr int kNameWidth = 300;
+
 constexpr int kNameColumn = 0;
 constexpr int kSearchBaseColumn = 1;
 constexpr int kPrivilegeColumn = 2;
@@ -48,8 +51,12 @@ form::Description description()
                       .limit(Page::kPortDigits)
                       .width(80)
                       .withNote(0, "CQm3BmcLDAPPage.Range9108"),
-                  edit(0, "CQm3BmcLDAPPage.9112", Page::IDC_SEARCH_BASE).limit(Page::kSearchBaseLimit),
-                  edit(0, "CQm3BmcLDAPPage.9115", Page::IDC_BIND_DOMAIN).limit(Page::kBindDomainLimit),
+                  edit(0, "CQm3BmcLDAPPage.9112", Page::IDC_SEARCH_BASE)
+                      .limit(Page::kSearchBaseLimit)
+                      .width(kNameWidth),
+                  edit(0, "CQm3BmcLDAPPage.9115", Page::IDC_BIND_DOMAIN)
+                      .limit(Page::kBindDomainLimit)
+                      .width(kNameWidth),
                   // No typing limit on the masked field: a longer password is
                   // refused rather than cut unseen.
                   password(0, "CQm3BmcLDAPPage.9119", Page::IDC_BIND_PASSWORD),
@@ -63,14 +70,15 @@ CQm3BmcLDAPPage::CQm3BmcLDAPPage(QWidget* parent) : CPageBase(parent)
 {
     setCaption(T("CQm3BmcLDAPPage.Caption"));
     buildForm(description());
-    groups_.emplace(*this, RecordTable::Layout{IDC_GROUP_TABLE,
-                                               "CQm3BmcLDAPPage.GroupTable",
-                                               {{"CQm3BmcLDAPPage.GroupName", IDC_GROUP_NAME_1},
-                                                {"CQm3BmcLDAPPage.GroupSearchBase", IDC_GROUP_SEARCH_BASE_1},
-                                                {"CQm3BmcUserAcPage.Privilege", IDC_GROUP_PRIVILEGE_1}},
-                                               USR_GROUP_ENTRIES,
-                                               IDC_GROUP_EDIT_1,
-                                               IDC_GROUP_DELETE_1});
+    groups_.emplace(*this, RecordTable::Layout{
+                               IDC_GROUP_TABLE,
+                               "CQm3BmcLDAPPage.GroupTable",
+                               {{"CQm3BmcLDAPPage.GroupName", IDC_GROUP_NAME_1, {}},
+                                {"CQm3BmcLDAPPage.GroupSearchBase", IDC_GROUP_SEARCH_BASE_1, {}},
+                                {"CQm3BmcUserAcPage.Privilege", IDC_GROUP_PRIVILEGE_1, privilege::items()}},
+                               USR_GROUP_ENTRIES,
+                               IDC_GROUP_EDIT_1,
+                               IDC_GROUP_DELETE_1});
     connect(form().choice(IDC_ENABLE), &QButtonGroup::idClicked, this,
             [this](int) { OnBnClickedAuthentication(); });
     for (int row = 0; row < groups_->rows(); ++row) {
@@ -96,6 +104,7 @@ void CQm3BmcLDAPPage::OnInitDialog()
     setFieldText(IDC_BIND_PASSWORD, recordText(record.bindPassword));
     enableRows();
     refreshGroups();
+    showTextStarts(*this);
 }
 
 void CQm3BmcLDAPPage::enableRows()

@@ -1,5 +1,7 @@
 #include "pages/user_account_page.h"
 
+#include <algorithm>
+
 #include <QBoxLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -15,6 +17,11 @@
 // --- the table -------------------------------------------------------------------
 
 namespace {
+
+// Read-only texts: at least this wide, and the frame and margins of a line
+// edit around a text.
+constexpr int kLeastTextWidth = 60;
+constexpr int kTextFrame = 16;
 
 template <class Widget> Widget* withId(Widget* widget, int id)
 {
@@ -54,7 +61,11 @@ RecordTable::RecordTable(QWidget& page, const Layout& layout)
             auto* shown = withId(new QLineEdit(box_), layout.columns[column].firstId + row);
             shown->setReadOnly(true);
             shown->setFocusPolicy(Qt::ClickFocus);
-            shown->setMinimumWidth(60);
+            int least = kLeastTextWidth;
+            for (TextId whole : layout.columns[column].shownWhole) {
+                least = std::max(least, shown->fontMetrics().horizontalAdvance(T(whole)) + kTextFrame);
+            }
+            shown->setMinimumWidth(least);
             grid->addWidget(shown, line, static_cast<int>(column) + 1);
             texts.push_back(shown);
         }
@@ -88,6 +99,13 @@ QString RecordTable::text(int row, int column) const
     return texts_[static_cast<size_t>(row)][static_cast<size_t>(column)]->text();
 }
 
+void showTextStarts(QWidget& widget)
+{
+    for (QLineEdit* edit : widget.findChildren<QLineEdit*>()) {
+        edit->setCursorPosition(0);
+    }
+}
+
 // --- the page --------------------------------------------------------------------
 
 namespace {
@@ -104,13 +122,13 @@ UsrAcctRecord (&accounts())[USR_ACCT_ENTRIES]
 
 CQm3BmcUserAcPage::CQm3BmcUserAcPage(QWidget* parent)
     : CPageBase(parent),
-      table_(*this,
-             {IDC_GROUP,
-              "CQm3BmcUserAcPage.Group",
-              {{"CQm3BmcUserAcPage.Name", IDC_NAME_1}, {"CQm3BmcUserAcPage.Privilege", IDC_PRIVILEGE_1}},
-              USR_ACCT_ENTRIES,
-              IDC_EDIT_1,
-              IDC_DELETE_1})
+      table_(*this, {IDC_GROUP,
+                     "CQm3BmcUserAcPage.Group",
+                     {{"CQm3BmcUserAcPage.Name", IDC_NAME_1, {}},
+                      {"CQm3BmcUserAcPage.Privilege", IDC_PRIVILEGE_1, privilege::items()}},
+                     USR_ACCT_ENTRIES,
+                     IDC_EDIT_1,
+                     IDC_DELETE_1})
 {
     setCaption(T("CQm3BmcUserAcPage.Caption"));
     for (int row = 0; row < table_.rows(); ++row) {

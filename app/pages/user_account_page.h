@@ -19,7 +19,8 @@ class RecordTable {
 public:
     struct Column {
         TextId heading;
-        int firstId;  // the text of row 1; the rows below count up
+        int firstId;                     // the text of row 1; the rows below count up
+        std::vector<TextId> shownWhole;  // texts the column always shows whole (privileges)
     };
     struct Layout {
         int groupId;
@@ -46,6 +47,10 @@ private:
     std::vector<QPushButton*> edits_;
     std::vector<QPushButton*> deletes_;
 };
+
+// Shows every edit of the widget from the start of its text (a long text set
+// into a narrow field shows its end otherwise).
+void showTextStarts(QWidget& widget);
 
 class CQm3BmcUserAcPage : public CPageBase {
     Q_OBJECT

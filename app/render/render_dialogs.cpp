@@ -49,6 +49,7 @@
 #include "dialogs/monitoring_wdt.h"
 #include "dialogs/orvis_mng_dlg.h"
 #include "dialogs/reset_initialize_dlg.h"
+#include "dialogs/user_account_dlgs.h"
 #include "host/clock.h"
 #include "host/registry.h"
 #include "host/system_info.h"
@@ -56,10 +57,13 @@
 #include "menus/bmc_menu_dlg.h"
 #include "menus/main_menu_dlg.h"
 #include "menus/menu_routines.h"
+#include "pages/active_directory_page.h"
 #include "pages/bmc_tab_page.h"
+#include "pages/ldap_page.h"
 #include "pages/network_page.h"
 #include "pages/page_base.h"
 #include "pages/service_page.h"
+#include "pages/user_account_page.h"
 #include "resources/texts.h"
 #include "settings/settings_jobs.h"
 #include "settings/settings_state.h"
@@ -626,6 +630,56 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         initializeCorvane(0);
         messages.nextScenario(QStringLiteral("battery-not-available"));
         CBatteryPackInfoDlg(nullptr).DoModal();
+        messages.nextScenario({});
+    }
+    {  // The dialogs of the user account pages, and the messages of their checks.
+        Scene scene(info);
+        scene.simulate("dyad");
+        identify();
+        readSettings();
+        UserAccountBuffers& users = settingsState().users;
+        CQm3BmcUserAcAddDlg(users.accounts, 2, nullptr).DoModal();
+        CQm3BmcUserAcEditDlg(users.accounts, 0, nullptr).DoModal();
+        CQm3BmcADAddEditDlg(users.activeDirectoryGroups, 0, nullptr).DoModal();
+        CQm3BmcLDAPAddEditDlg(users.ldapGroups, 0, nullptr).DoModal();
+
+        messages.nextScenario(QStringLiteral("user-name-reserved"));
+        {
+            CQm3BmcUserAcAddDlg dialog(users.accounts, 2);
+            dialog.initialise();
+            dialog.item<QLineEdit>(CQm3BmcUserAcAddDlg::IDC_NAME)->setText(QStringLiteral("eng"));
+            dialog.button(CQm3BmcUserAcAddDlg::IDC_OK)->click();
+        }
+        messages.nextScenario(QStringLiteral("user-delete"));
+        {
+            CQm3BmcUserAcPage page;
+            page.activate();
+            page.item<QPushButton>(CQm3BmcUserAcPage::IDC_DELETE_1 + 1)->click();
+        }
+        messages.nextScenario(QStringLiteral("ad-password"));
+        {
+            CQm3BmcADPage page;
+            page.activate();
+            page.item<QAbstractButton>(CQm3BmcADPage::IDC_ENABLE)->click();
+            page.item<QLineEdit>(CQm3BmcADPage::IDC_USER)->setText(QStringLiteral("bind"));
+            page.item<QLineEdit>(CQm3BmcADPage::IDC_PASSWORD)->setText(QStringLiteral("abcde"));
+            page.deactivate();
+        }
+        messages.nextScenario(QStringLiteral("ldap-bind-password"));
+        {
+            CQm3BmcLDAPPage page;
+            page.activate();
+            page.item<QAbstractButton>(CQm3BmcLDAPPage::IDC_ENABLE)->click();
+            page.item<QLineEdit>(CQm3BmcLDAPPage::IDC_BIND_PASSWORD)->setText(QStringLiteral("pass#1"));
+            page.deactivate();
+        }
+        messages.nextScenario(QStringLiteral("group-search-base"));
+        {
+            CQm3BmcLDAPAddEditDlg dialog(users.ldapGroups, 1);
+            dialog.initialise();
+            dialog.item<QLineEdit>(CQm3BmcLDAPAddEditDlg::IDC_NAME)->setText(QStringLiteral("ops"));
+            dialog.button(CAccountGroupDlg::IDC_OK)->click();
+        }
         messages.nextScenario({});
     }
     renderBackupDialogs(messages, info, stage);
