@@ -130,6 +130,11 @@ bool allDigits(const QString& text)
     return true;
 }
 
+bool fitsIn(const QString& text, int characters)
+{
+    return text.size() <= characters;
+}
+
 bool coreIsNull(const QString& text)
 {
     const QByteArray bytes = text.toLatin1();

@@ -30,6 +30,10 @@ bool hasForbiddenOrUnprintable(const QString& text, const QString& set);
 bool allLettersOrDigits(const QString& text);
 // Every character is a digit.
 bool allDigits(const QString& text);
+// The text has at most `characters` characters: it fits a record's field of
+// `characters` + 1 bytes without being cut (a password cut to fit would be
+// another password).
+bool fitsIn(const QString& text, int characters);
 
 // --- the core library's checks ----------------------------------------------
 

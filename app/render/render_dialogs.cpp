@@ -52,6 +52,7 @@
 #include "dialogs/monitoring_wdt.h"
 #include "dialogs/orvis_mng_dlg.h"
 #include "dialogs/reset_initialize_dlg.h"
+#include "dialogs/user_account_dlgs.h"
 #include "host/clock.h"
 #include "host/registry.h"
 #include "host/system_info.h"
@@ -59,12 +60,15 @@
 #include "menus/bmc_menu_dlg.h"
 #include "menus/main_menu_dlg.h"
 #include "menus/menu_routines.h"
+#include "pages/active_directory_page.h"
 #include "pages/bmc_tab_page.h"
+#include "pages/ldap_page.h"
 #include "pages/miscellaneous_page.h"
 #include "pages/network_page.h"
 #include "pages/operation_page.h"
 #include "pages/page_base.h"
 #include "pages/service_page.h"
+#include "pages/user_account_page.h"
 #include "resources/texts.h"
 #include "settings/settings_jobs.h"
 #include "settings/settings_state.h"
@@ -718,9 +722,8 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             showPageOf(sheet, "CQm3BmcMiscellaneousPage");
         }
         messages.nextScenario({});
-        // The extended functionality page in front (the Pesca sheet's pages
-        // in turn stop at the miscellaneous page: the simulated BMC's delay
-        // is below its own minimum), and on the D series without cooling.
+        // The extended functionality page in front, on the Pesca family and
+        // on its D series without cooling.
         for (const char* productId : {"0700", "0748"}) {
             scene.simulate("pesca", productId);
             identify();
@@ -734,6 +737,56 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             sheet.DoModal();
             savePage(*extended, QStringLiteral("CQm3BmcExtendFuncPage-") + family);
         }
+    }
+    {  // The dialogs of the user account pages, and the messages of their checks.
+        Scene scene(info);
+        scene.simulate("dyad");
+        identify();
+        readSettings();
+        UserAccountBuffers& users = settingsState().users;
+        CQm3BmcUserAcAddDlg(users.accounts, 2, nullptr).DoModal();
+        CQm3BmcUserAcEditDlg(users.accounts, 0, nullptr).DoModal();
+        CQm3BmcADAddEditDlg(users.activeDirectoryGroups, 0, nullptr).DoModal();
+        CQm3BmcLDAPAddEditDlg(users.ldapGroups, 0, nullptr).DoModal();
+
+        messages.nextScenario(QStringLiteral("user-name-reserved"));
+        {
+            CQm3BmcUserAcAddDlg dialog(users.accounts, 2);
+            dialog.initialise();
+            dialog.item<QLineEdit>(CQm3BmcUserAcAddDlg::IDC_NAME)->setText(QStringLiteral("eng"));
+            dialog.button(CQm3BmcUserAcAddDlg::IDC_OK)->click();
+        }
+        messages.nextScenario(QStringLiteral("user-delete"));
+        {
+            CQm3BmcUserAcPage page;
+            page.activate();
+            page.item<QPushButton>(CQm3BmcUserAcPage::IDC_DELETE_1 + 1)->click();
+        }
+        messages.nextScenario(QStringLiteral("ad-password"));
+        {
+            CQm3BmcADPage page;
+            page.activate();
+            page.item<QAbstractButton>(CQm3BmcADPage::IDC_ENABLE)->click();
+            page.item<QLineEdit>(CQm3BmcADPage::IDC_USER)->setText(QStringLiteral("bind"));
+            page.item<QLineEdit>(CQm3BmcADPage::IDC_PASSWORD)->setText(QStringLiteral("abcde"));
+            page.deactivate();
+        }
+        messages.nextScenario(QStringLiteral("ldap-bind-password"));
+        {
+            CQm3BmcLDAPPage page;
+            page.activate();
+            page.item<QAbstractButton>(CQm3BmcLDAPPage::IDC_ENABLE)->click();
+            page.item<QLineEdit>(CQm3BmcLDAPPage::IDC_BIND_PASSWORD)->setText(QStringLiteral("pass#1"));
+            page.deactivate();
+        }
+        messages.nextScenario(QStringLiteral("group-search-base"));
+        {
+            CQm3BmcLDAPAddEditDlg dialog(users.ldapGroups, 1);
+            dialog.initialise();
+            dialog.item<QLineEdit>(CQm3BmcLDAPAddEditDlg::IDC_NAME)->setText(QStringLiteral("ops"));
+            dialog.button(CAccountGroupDlg::IDC_OK)->click();
+        }
+        messages.nextScenario({});
     }
     renderBackupDialogs(messages, info, stage);
 }

@@ -6,6 +6,9 @@
 
 #include "corvane/identity.h"
 #include "corvane/user_account.h"
+#include "pages/active_directory_page.h"
+#include "pages/ldap_page.h"
+#include "pages/user_account_page.h"
 #include "resources/texts.h"
 #include "settings/settings_sections.h"
 
@@ -56,6 +59,11 @@ SectionResult writeUsers()
     return SectionResult::of(step.result, step.call);
 }
 
+template <class Page> std::function<CPageBase*(QWidget*)> make()
+{
+    return [](QWidget* parent) -> CPageBase* { return new Page(parent); };
+}
+
 }  // namespace
 
 SettingsSection userAccountSection()
@@ -68,7 +76,10 @@ SettingsSection userAccountSection()
     section.item = [](const std::string& module) {
         return module.empty() ? T(6200) : texts::format(6220, module.c_str());
     };
-    // The user account, Active Directory and LDAP pages join with the user
-    // account pages' part (page_order::kUserAccount, kActiveDirectory, kLdap).
+    section.pages = {
+        {page_order::kUserAccount, "CQm3BmcUserAcPage", {}, make<CQm3BmcUserAcPage>()},
+        {page_order::kActiveDirectory, "CQm3BmcADPage", {}, make<CQm3BmcADPage>()},
+        {page_order::kLdap, "CQm3BmcLDAPPage", {}, make<CQm3BmcLDAPPage>()},
+    };
     return section;
 }

@@ -96,17 +96,20 @@ void SettingsSheetTest::pagesOfEachFamily_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<bool>("module1");
     QTest::addColumn<QStringList>("captions");
+    const QStringList users = {"User Account", "Active Directory", "LDAP"};
     const QStringList alerts = {"Mail Alert", "SNMP Alert"};
     const QStringList others = {"System Operation", "Control", "Miscellaneous"};
-    QTest::newRow("standard") << "standard" << true << QStringList{"Network", "Service"} + alerts + others;
+    QTest::newRow("standard") << "standard" << true
+                              << QStringList{"Network", "Service"} + users + alerts + others;
     QTest::newRow("dyad") << "dyad" << true
-                          << QStringList{"Network0", "Service0", "Network1", "Service1"} + alerts + others;
+                          << QStringList{"Network0", "Service0", "Network1", "Service1"} + users + alerts +
+                                 others;
     QTest::newRow("dyad without module 1")
-        << "dyad" << false << QStringList{"Network0", "Service0"} + alerts + others;
-    QTest::newRow("pesca") << "pesca" << true << QStringList{"Network(Master)",       "Network(Standby)",
-                                                             "Service(Master)",       "SNMP Alert",
-                                                             "System Operation",      "Miscellaneous",
-                                                             "Extended Functionality"};
+        << "dyad" << false << QStringList{"Network0", "Service0"} + users + alerts + others;
+    QTest::newRow("pesca") << "pesca" << true
+                           << QStringList{"Network(Master)", "Network(Standby)", "Service(Master)"} + users +
+                                  QStringList{"SNMP Alert", "System Operation", "Miscellaneous",
+                                              "Extended Functionality"};
 }
 
 void SettingsSheetTest::pagesOfEachFamily()

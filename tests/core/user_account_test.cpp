@@ -510,6 +510,43 @@ TEST_F(UserAccountFixture, ActiveDirectoryPageAndGroups)
     EXPECT_EQ(textAt(property, {"USERDOMAIN"}), "corvane.test");
 }
 
+TEST_F(UserAccountFixture, GroupAddedToAnUnusedSlotIsWrittenAsThePageGaveIt)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));
+    // Unused slots that still hold texts and a privilege of their own.
+    editUsers([](json_object* root) {
+        json_object* ad = element(root, {"ACTIVEDIRECTORY", "GROUP"}, 1);
+        json_object_object_add(ad, "DOMAIN", json_object_new_string("stale.test"));
+        json_object_object_add(ad, "PRIVILEGE", json_object_new_string("OPERATOR"));
+        json_object* ldap = element(root, {"LDAP", "GROUP"}, 1);
+        json_object_object_add(ldap, "SEARCHBASE", json_object_new_string("ou=stale"));
+        json_object_object_add(ldap, "PRIVILEGE", json_object_new_string("USER"));
+        json_object_object_add(element(root, {"ACTIVEDIRECTORY", "GROUP"}, 2), "PRIVILEGE",
+                               json_object_new_string("USER"));
+    });
+    UserRecords r;
+    ASSERT_NO_FATAL_FAILURE(readAll(r));
+    EXPECT_STREQ(r.actdGroups[1].domain, "") << "an unused slot is shown as no group";
+    put(r.actdGroups[1].name, "admins");
+    r.actdGroups[1].privilege = 0;
+    put(r.ldapGroups[1].name, "ldap-admins");
+    put(r.ldapGroups[1].searchBase, "");
+    r.ldapGroups[1].privilege = 0;
+    ASSERT_EQ(writeAll(r), 0);
+
+    Json root = users();
+    json_object* ad = element(root.get(), {"ACTIVEDIRECTORY", "GROUP"}, 1);
+    EXPECT_EQ(textAt(ad, {"VALID"}), "true");
+    EXPECT_EQ(textAt(ad, {"GROUPNAME"}), "admins");
+    EXPECT_EQ(textAt(ad, {"DOMAIN"}), "");
+    EXPECT_EQ(textAt(ad, {"PRIVILEGE"}), "ADMINISTRATOR");
+    json_object* ldap = element(root.get(), {"LDAP", "GROUP"}, 1);
+    EXPECT_EQ(textAt(ldap, {"SEARCHBASE"}), "");
+    EXPECT_EQ(textAt(ldap, {"PRIVILEGE"}), "ADMINISTRATOR");
+    // An unused slot left alone keeps what the BMC holds.
+    EXPECT_EQ(textAt(element(root.get(), {"ACTIVEDIRECTORY", "GROUP"}, 2), {"PRIVILEGE"}), "USER");
+}
+
 TEST_F(UserAccountFixture, TextsThePagesCannotShowWholeGoBackAsHeld)
 {
     ASSERT_NO_FATAL_FAILURE(startWithModules("dyad"));

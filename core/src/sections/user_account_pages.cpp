@@ -251,7 +251,18 @@ try {
     for (int i = 0; i < kGroupCount; ++i) {
         LdapGroup& g = c.ldapGroups[i];
         const UsrLdapGrpRecord& r = records[i];
+        // A group added where the getter showed none: the slot's old texts
+        // and privilege are not the page's, all of the record is taken (an
+        // empty text or privilege 0 would equal the empty record shown and
+        // keep them).
+        const bool added = g.valid != 1 && !textOf(r.name).empty();
         g.valid = textOf(r.name).empty() ? 0 : 1;
+        if (added) {
+            copyText(g.groupName, textOf(r.name));
+            copyText(g.searchBase, textOf(r.searchBase));
+            putText(g.privilege, privilegeText(r.privilege));
+            continue;
+        }
         takeText(g.groupName, r.name, shown[i].name);
         takeText(g.searchBase, r.searchBase, shown[i].searchBase);
         takePrivilege(g.privilege, r.privilege, shown[i].privilege);
@@ -343,7 +354,18 @@ try {
     for (int i = 0; i < kGroupCount; ++i) {
         ActdGroup& g = c.actdGroups[i];
         const UsrActdGrpRecord& r = records[i];
+        // A group added where the getter showed none: the slot's old texts
+        // and privilege are not the page's, all of the record is taken (an
+        // empty text or privilege 0 would equal the empty record shown and
+        // keep them).
+        const bool added = g.valid != 1 && !textOf(r.name).empty();
         g.valid = textOf(r.name).empty() ? 0 : 1;
+        if (added) {
+            copyText(g.groupName, textOf(r.name));
+            copyText(g.domain, textOf(r.domain));
+            putText(g.privilege, privilegeText(r.privilege));
+            continue;
+        }
         takeText(g.groupName, r.name, shown[i].name);
         takeText(g.domain, r.domain, shown[i].domain);
         takePrivilege(g.privilege, r.privilege, shown[i].privilege);
