@@ -8,6 +8,7 @@
 #include "corvane/eco.h"
 #include "corvane/extension.h"
 #include "corvane/misc.h"
+#include "pages/eco_pesca_page.h"
 #include "resources/texts.h"
 #include "settings/settings_jobs.h"
 #include "settings/settings_sections.h"
@@ -167,6 +168,12 @@ SettingsSection powerCappingSection()
     section.read = readPowerCapping;
     section.write = writePowerCapping;
     section.item = [](const std::string&) { return T(6167); };
+    section.pages = {
+        {page_order::kEco,
+         "CQm3BmcEcoPescaPage",
+         {},
+         [](QWidget* parent) -> CPageBase* { return new CQm3BmcEcoPescaPage(parent); }},
+    };
     return section;
 }
 
