@@ -185,19 +185,8 @@ void CQm3BmcBackupDlg::OnOK()
         return;
     }
     std::string folder;
-    if (!usableFolder(folderText(), 0, folder)) {
-        messageBox(this, T(6139), MsgIcon::Warning);
+    if (!readyBackupFolder(this, folderText(), 0, folder)) {
         return;
-    }
-    switch (prepareBackupFolder(folder)) {
-    case FolderCheck::NoPermission:
-        messageBox(this, T(6140), MsgIcon::Warning);
-        return;
-    case FolderCheck::CreateFailed:
-        messageBox(this, T(6158), MsgIcon::Warning);
-        return;
-    case FolderCheck::Ready:
-        break;
     }
     const auto ticked = tickedSections();
     for (int section = 0; section < kBackupSectionCount; ++section) {

@@ -14,6 +14,8 @@
 #include "host/registry.h"
 #include "host/system_info.h"
 #include "host/unique_fd.h"
+#include "resources/texts.h"
+#include "startup/message_service.h"
 
 namespace {
 
@@ -160,6 +162,25 @@ FolderCheck prepareBackupFolder(const std::string& folder)
         return readOnly(folder) ? FolderCheck::NoPermission : FolderCheck::Ready;
     }
     return ::mkdir(folder.c_str(), 0700) == 0 ? FolderCheck::Ready : FolderCheck::CreateFailed;
+}
+
+bool readyBackupFolder(QWidget* parent, const QString& typed, int suffixLength, std::string& folder)
+{
+    if (!usableFolder(typed, suffixLength, folder)) {
+        messageBox(parent, T(6139), MsgIcon::Warning);
+        return false;
+    }
+    switch (prepareBackupFolder(folder)) {
+    case FolderCheck::NoPermission:
+        messageBox(parent, T(6140), MsgIcon::Warning);
+        return false;
+    case FolderCheck::CreateFailed:
+        messageBox(parent, T(6158), MsgIcon::Warning);
+        return false;
+    case FolderCheck::Ready:
+        break;
+    }
+    return true;
 }
 
 bool regularFileExists(const std::string& path)

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+class QWidget;
+
 // The program folder: the installation folder ("PathName"), where the
 // program, the archive tools, "version" and the BIOS site scripts stand side
 // by side. It holds "bkup_rstr_config.ini", "json_config.ini" and the work
@@ -43,6 +45,10 @@ enum class FolderCheck {
 // The folder a backup is written into: refused under a read-only parent,
 // created (owner-only) when missing.
 FolderCheck prepareBackupFolder(const std::string& folder);
+// Both of the above for the folder the user typed, each refusal shown to the
+// user (6139 unusable, 6140 not writable, 6158 not made): true when `folder`
+// holds the folder, ready to be written into.
+bool readyBackupFolder(QWidget* parent, const QString& typed, int suffixLength, std::string& folder);
 
 bool regularFileExists(const std::string& path);
 // Creates the work folder when missing (owner-only); false when it is not a

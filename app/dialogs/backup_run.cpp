@@ -7,20 +7,16 @@
 #include <exception>
 #include <vector>
 
-#include <QCloseEvent>
-#include <QLabel>
-#include <QVBoxLayout>
-
 #include "corvane/backup.h"
 #include "corvane/command.h"
 #include "corvane/fru.h"
 #include "corvane/transfer.h"
 #include "dialogs/backup_folders.h"
-#include "dialogs/controls.h"
-#include "dialogs/program_icon.h"
+#include "dialogs/bmc_data_setting_dlg.h"
 #include "host/system_info.h"
 #include "resources/texts.h"
-#include "startup/core_jobs.h"
+#include "settings/settings_jobs.h"
+#include "settings/settings_state.h"
 #include "startup/message_service.h"
 #include "startup/program_log.h"
 
@@ -521,65 +517,43 @@ void showOutcome(QWidget* parent, const BackupRunRequest& request, const BackupR
 
 }  // namespace backuprun
 
-CBackupProgressDlg::CBackupProgressDlg(BackupRunRequest request, QWidget* parent)
-    : CDialogBase(parent), request_(std::move(request))
-{
-    setWindowTitle(backuprun::caption(request_));
-    auto* page = new QVBoxLayout(this);
-    page->setContentsMargins(24, 22, 24, 22);
-    auto* status = named(new QLabel(backuprun::status(request_), this), IDC_STATUS);
-    status->setMinimumWidth(320);
-    status->setWordWrap(true);
-    page->addWidget(status);
-    page->setSizeConstraint(QLayout::SetFixedSize);
-}
+namespace {
 
-void CBackupProgressDlg::OnInitDialog()
-{
-    setWindowIcon(programIcon());
-    running_ = true;
-    // The job owns a copy of the request: nothing of the dialog is reached
-    // from the worker, and a result for a dialog that is gone is dropped.
-    coreJobs().post(
-        this, [request = request_] { return backuprun::execute(request); },
-        [this](BackupRunResult result) { OnRunEnded(std::move(result)); });
-}
-
-void CBackupProgressDlg::OnRunEnded(BackupRunResult result)
-{
-    running_ = false;
-    result_ = std::move(result);
-    EndDialog(IDOK);
-}
-
-void CBackupProgressDlg::OnOK()
-{
-    if (!running_) {
-        EndDialog(IDOK);
+// A backup or restore as the job of the settings dialog: the dialog shows
+// its caption and status line, runs it on the core worker and has it show its
+// outcome once the dialog has closed.
+class BackupSettingsJob final : public SettingsJob {
+public:
+    explicit BackupSettingsJob(BackupRunRequest request) : request_(std::move(request)) {}
+    QString caption() const override { return backuprun::caption(request_); }
+    QString statusText() const override { return backuprun::status(request_); }
+    void run() override { result_ = backuprun::execute(request_); }
+    void showOutcome(QWidget* parent) override
+    {
+        clearArchiveModes();
+        backuprun::showOutcome(parent, request_, result_);
     }
-}
 
-void CBackupProgressDlg::OnCancel()
-{
-    if (!running_) {
-        EndDialog(IDCANCEL);
+    static void clearArchiveModes()
+    {
+        settingsState().backupMode = 0;
+        settingsState().restoreMode = 0;
     }
-}
 
-void CBackupProgressDlg::closeEvent(QCloseEvent* event)
-{
-    if (running_) {
-        event->ignore();
-        return;
-    }
-    CDialogBase::closeEvent(event);
-}
+private:
+    const BackupRunRequest request_;
+    BackupRunResult result_;
+};
+
+}  // namespace
 
 void runBackupRun(QWidget* parent, const BackupRunRequest& request)
 {
-    CBackupProgressDlg progress(request, parent);
-    progress.DoModal();
-    if (!progress.running() && progress.ended()) {
-        backuprun::showOutcome(parent, request, progress.result());
-    }
+    setArchiveJobMaker([request](bool) { return std::make_unique<BackupSettingsJob>(request); });
+    settingsState().backupMode = request.restore ? 0 : 1;
+    settingsState().restoreMode = request.restore ? 1 : 0;
+    CQm3BmcDataSettingDlg(parent).DoModal();
+    // Nothing of this run may start again from the next "Set Corvane".
+    setArchiveJobMaker(nullptr);
+    BackupSettingsJob::clearArchiveModes();
 }

@@ -15,17 +15,15 @@
 //                                   user-interface thread, after the progress
 //                                   dialog has closed.
 //
-// runBackupRun() puts them together behind CBackupProgressDlg.
+// runBackupRun() hands them to the settings dialog as its backup or restore
+// job.
 #include <array>
 #include <cstdint>
 #include <string>
 
 #include <QString>
 
-#include "dialogs/dialog_base.h"
-
-class QCloseEvent;
-class QLabel;
+class QWidget;
 
 // Section files of a backup set, in the order of BackupRequest.skip.
 enum BackupSectionIndex : int {
@@ -97,34 +95,7 @@ void showOutcome(QWidget* parent, const BackupRunRequest& request, const BackupR
 
 }  // namespace backuprun
 
-// The progress dialog of a run: caption "Backup" or "Restore", one status
-// line (1910). It starts the run when it opens and cannot be closed while
-// the run lasts (Escape, Enter and the window's close are refused); when the
-// run has ended it closes and shows the outcome.
-class CBackupProgressDlg : public CDialogBase {
-    Q_OBJECT
-public:
-    enum : int { IDC_STATUS = 1910 };
-
-    CBackupProgressDlg(BackupRunRequest request, QWidget* parent = nullptr);
-
-    bool running() const { return running_; }
-    const BackupRunResult& result() const { return result_; }
-
-protected:
-    void OnInitDialog() override;
-    void OnOK() override;
-    void OnCancel() override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void OnRunEnded(BackupRunResult result);
-
-    BackupRunRequest request_;
-    BackupRunResult result_;
-    bool running_ = false;
-};
-
-// Runs a backup or restore behind its progress dialog and shows the outcome;
-// returns when the outcome has been shown.
+// Runs a backup or restore as the job of the settings dialog
+// (CQm3BmcDataSettingDlg, in backup or restore mode), which shows its
+// progress and then its outcome; returns when the outcome has been shown.
 void runBackupRun(QWidget* parent, const BackupRunRequest& request);

@@ -136,19 +136,8 @@ void CDyadBackupDlg::OnOK()
         return;
     }
     std::string folder;
-    if (!usableFolder(item<QLineEdit>(IDC_FOLDER)->text(), kArchiveSuffix, folder)) {
-        messageBox(this, T(6139), MsgIcon::Warning);
+    if (!readyBackupFolder(this, item<QLineEdit>(IDC_FOLDER)->text(), kArchiveSuffix, folder)) {
         return;
-    }
-    switch (prepareBackupFolder(folder)) {
-    case FolderCheck::NoPermission:
-        messageBox(this, T(6140), MsgIcon::Warning);
-        return;
-    case FolderCheck::CreateFailed:
-        messageBox(this, T(6158), MsgIcon::Warning);
-        return;
-    case FolderCheck::Ready:
-        break;
     }
     const std::string archive = host::joinPath(folder, kArchiveName);
     if (regularFileExists(archive) &&

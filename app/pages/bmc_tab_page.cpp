@@ -7,6 +7,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@ CQmBmcTabPage::CQmBmcTabPage(const QString& caption, QWidget* parent) : CDialogB
 
     // The pages the last read offers, each in a scroll area of its own.
     int widest = 0;
+    int tallest = 0;
     for (CPageBase* page : dialogRegistry().createShownPages(this)) {
         auto* scroller = new QScrollArea(tabs_);
         scroller->setFrameShape(QFrame::NoFrame);
@@ -37,6 +39,7 @@ CQmBmcTabPage::CQmBmcTabPage(const QString& caption, QWidget* parent) : CDialogB
         scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         scroller->setWidget(page);
         widest = std::max(widest, page->minimumSizeHint().width());
+        tallest = std::max(tallest, page->sizeHint().height());
         pages_.push_back(page);
         scrollers_.push_back(scroller);
         tabs_->addTab(scroller, page->caption());
@@ -53,7 +56,9 @@ CQmBmcTabPage::CQmBmcTabPage(const QString& caption, QWidget* parent) : CDialogB
         scroller->setMinimumWidth(widest + scrollBar + 4);
     }
     const int width = std::max(kWidth, layout->minimumSize().width());
-    setFixedSize(width, kHeight);
+    // Around the page: the tab bar and frame, the button row and margins.
+    const int chrome = tabs_->tabBar()->sizeHint().height() + button(IDC_APPLY)->sizeHint().height() + 60;
+    setFixedSize(width, std::clamp(tallest + chrome, kHeight, kMaxHeight));
 
     connect(tabs_, &QTabWidget::currentChanged, this, &CQmBmcTabPage::onTabChanged);
     connect(button(IDC_DEFAULT_VALUE), &QPushButton::clicked, this, &CQmBmcTabPage::OnDefaultValue);

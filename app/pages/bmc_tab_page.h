@@ -22,6 +22,9 @@ public:
     enum : int { IDC_APPLY = 1, IDC_CANCEL = 2, IDC_DEFAULT_VALUE = 1500, IDC_TABS = 12320 };
     static constexpr int kWidth = 479;
     static constexpr int kHeight = 465;
+    // Taller pages make the sheet taller, up to what a 1024x768 console shows
+    // beside its task bar; beyond that they scroll.
+    static constexpr int kMaxHeight = 640;
 
     explicit CQmBmcTabPage(const QString& caption, QWidget* parent = nullptr);
 

@@ -317,13 +317,15 @@ void renderBackupDialogs(PictureMessages& messages, PictureSystemInfo& info, con
     appFlags().batteryModel = 1;
     CQm3BmcBackupDlg(nullptr).DoModal();
     CQm3BmcRestoreDlg(nullptr).DoModal();
+    // The settings dialog running a backup and a restore (of no section, in
+    // a folder of the stage).
     for (bool restore : {false, true}) {
         BackupRunRequest request;
         request.restore = restore;
-        CBackupProgressDlg progress(request);  // drawn without starting a run
-        settleLayout(progress);
-        save(progress, restore ? QStringLiteral("CBackupProgressDlg-restore")
-                               : QStringLiteral("CBackupProgressDlg-backup"));
+        request.folder = (stage + QStringLiteral("/render-backup")).toStdString();
+        QDir().mkpath(QString::fromStdString(request.folder));
+        g_variant = restore ? QStringLiteral("restore") : QStringLiteral("backup");
+        runBackupRun(nullptr, request);
     }
     // The reset dialog as it opens (its job held back behind another) and
     // when its job has ended.

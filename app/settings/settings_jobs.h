@@ -65,8 +65,9 @@ private:
 };
 
 // Backup and restore jobs come from the backup dialogs' part, which installs
-// a maker for them at start-up: it is asked for the backup job (backup true)
-// when backupMode is 1, else for the restore job when restoreMode is 1.
+// a maker for the run it starts (and removes it afterwards): it is asked for
+// the backup job (backup true) when backupMode is 1, else for the restore job
+// when restoreMode is 1.
 using ArchiveJobMaker = std::function<std::unique_ptr<SettingsJob>(bool backup)>;
 void setArchiveJobMaker(ArchiveJobMaker maker);
 

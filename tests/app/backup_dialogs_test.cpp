@@ -28,6 +28,7 @@
 #include "dialogs/backup_dlg.h"
 #include "dialogs/backup_folders.h"
 #include "dialogs/backup_run.h"
+#include "dialogs/bmc_data_setting_dlg.h"
 #include "dialogs/dyad_backup_dlg.h"
 #include "dialogs/file_choice.h"
 #include "dialogs/reset_initialize_dlg.h"
@@ -35,6 +36,8 @@
 #include "menus/bmc_menu_dlg.h"
 #include "menus/dyad_main_menu_dlg.h"
 #include "menus/main_menu_dlg.h"
+#include "settings/settings_jobs.h"
+#include "settings/settings_state.h"
 #include "startup/app_state.h"
 #include "startup/core_jobs.h"
 #include "startup/dialog_registry.h"
@@ -194,7 +197,7 @@ void BackupDialogsTest::init()
 
     chooser_ = FakeChooser{};
     setFileChooser(&chooser_);
-    env_->modals.drivers["CBackupProgressDlg"] = runUntilEnded;
+    env_->modals.drivers["CQm3BmcDataSettingDlg"] = runUntilEnded;
     registerProgramDialogs(dialogRegistry());
 }
 
@@ -265,7 +268,7 @@ void BackupDialogsTest::standardBackupAndRestoreThroughTheMenu()
         return dialog.endResult();
     };
     menu.button(1282)->click();
-    QCOMPARE(env_->modals.shown, (std::vector<std::string>{"CQm3BmcBackupDlg", "CBackupProgressDlg"}));
+    QCOMPARE(env_->modals.shown, (std::vector<std::string>{"CQm3BmcBackupDlg", "CQm3BmcDataSettingDlg"}));
     QCOMPARE(chooser_.asked,
              QStringList{"Please select a folder.|" + QString::fromStdString((tools_ / "json").string())});
     QCOMPARE(env_->messages.shown.size(), size_t{2});
@@ -309,7 +312,7 @@ void BackupDialogsTest::standardBackupAndRestoreThroughTheMenu()
         return dialog.endResult();
     };
     menu.button(1283)->click();
-    QCOMPARE(env_->modals.shown, (std::vector<std::string>{"CQm3BmcRestoreDlg", "CBackupProgressDlg"}));
+    QCOMPARE(env_->modals.shown, (std::vector<std::string>{"CQm3BmcRestoreDlg", "CQm3BmcDataSettingDlg"}));
     QCOMPARE(env_->messages.texts(),
              (QStringList{T(6138), "Restore was finished.\r\n\nnetwork.json\nalert.json"}));
     QCOMPARE(env_->messages.shown[1].icon, MsgIcon::Information);
@@ -513,7 +516,7 @@ void BackupDialogsTest::dyadBackupAndRestoreWithTheArchive()
         return dialog.endResult();
     });
     QCOMPARE(problems, QStringList{});
-    QCOMPARE(env_->modals.shown, (std::vector<std::string>{"CDyadBackupDlg", "CBackupProgressDlg"}));
+    QCOMPARE(env_->modals.shown, (std::vector<std::string>{"CDyadBackupDlg", "CQm3BmcDataSettingDlg"}));
     QCOMPARE(env_->messages.texts(), (QStringList{T(6213), QStringLiteral("Backup was executed.")}));
     QCOMPARE(entries(folder), std::set<std::string>{"bkupdata.zip"});
     QCOMPARE(modeOf(folder / "bkupdata.zip"), 0600u);
@@ -572,7 +575,7 @@ void BackupDialogsTest::dyadBackupAndRestoreWithTheArchive()
         QStringLiteral("PluVesk"));
     QCOMPARE(problems, QStringList{});
     QCOMPARE(env_->modals.shown,
-             (std::vector<std::string>{"CDyadPasswordDlg", "CDyadRestoreDlg", "CBackupProgressDlg"}));
+             (std::vector<std::string>{"CDyadPasswordDlg", "CDyadRestoreDlg", "CQm3BmcDataSettingDlg"}));
     // The archive's folder is where the browser starts the next time.
     QCOMPARE(chooser_.asked, QStringList{QString::fromStdString((folder / "bkupdata.zip").string())});
     QCOMPARE(env_->messages.texts(),
@@ -780,38 +783,53 @@ void BackupDialogsTest::dialogsCannotCloseWhileTheJobRuns()
     QObject holder;
     coreJobs().post(
         &holder, [released] { released.wait(); }, [] {});
+    const auto cannotClose = [](CDialogBase& dialog) {
+        dialog.show();
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+        QTest::keyClick(&dialog, Qt::Key_Return);
+        static_cast<QDialog&>(dialog).reject();
+        QCloseEvent close;
+        QCoreApplication::sendEvent(&dialog, &close);
+        QVERIFY(!close.isAccepted());
+        QVERIFY(!dialog.ended());
+        QVERIFY(dialog.isVisible());
+    };
 
     programState().maintenanceMode = MaintenanceMode{1, 0};
     CQm3BmcResetInitializeDlg reset;
     QVERIFY(reset.initialise());
+    cannotClose(reset);
+
+    // A backup runs as the settings dialog's job, which cannot be closed
+    // either while it waits for the worker.
     BackupRunRequest request;
     request.folder = dir_->path().toStdString() + "/set";
     fs::create_directories(request.folder);
     request.sections[kSectionAlert] = true;
-    CBackupProgressDlg progress(request);
-    QVERIFY(progress.initialise());
-    QCOMPARE(progress.windowTitle(), QStringLiteral("Backup"));
-    QCOMPARE(progress.item<QLabel>(CBackupProgressDlg::IDC_STATUS)->text(),
-             QStringLiteral("Saving the parameters to the file."));
-    for (CDialogBase* dialog : std::initializer_list<CDialogBase*>{&reset, &progress}) {
-        dialog->show();
-        QTest::keyClick(dialog, Qt::Key_Escape);
-        QTest::keyClick(dialog, Qt::Key_Return);
-        static_cast<QDialog*>(dialog)->reject();
-        QCloseEvent close;
-        QCoreApplication::sendEvent(dialog, &close);
-        QVERIFY(!close.isAccepted());
-        QVERIFY(!dialog->ended());
-        QVERIFY(dialog->isVisible());
-    }
-    release.set_value();
-    coreJobs().waitForIdle();
+    bool driven = false;
+    env_->modals.drivers["CQm3BmcDataSettingDlg"] = [&](CDialogBase& dialog) {
+        driven = true;
+        [&] {
+            QCOMPARE(dialog.windowTitle(), QStringLiteral("Backup"));
+            QCOMPARE(dialog.item<QLabel>(CQm3BmcDataSettingDlg::IDC_STATUS)->text(),
+                     QStringLiteral("Saving the parameters to the file."));
+            QCOMPARE(settingsState().backupMode, 1);
+            cannotClose(dialog);
+        }();
+        release.set_value();
+        return runUntilEnded(dialog);
+    };
+    runBackupRun(nullptr, request);
+    QVERIFY(driven);
+    QVERIFY(fs::exists(fs::path(request.folder) / "alert.json"));
+    // The run leaves no mode behind for the next "Set Corvane".
+    QCOMPARE(settingsState().backupMode, 0);
+    QCOMPARE(settingsState().restoreMode, 0);
+    QVERIFY(makeSettingsJob() != nullptr);
+    QVERIFY(dynamic_cast<ReadSettingsJob*>(makeSettingsJob().get()) != nullptr);
+
     QCoreApplication::sendPostedEvents();
     QVERIFY(!reset.running());
-    QVERIFY(progress.ended());
-    QVERIFY(!progress.running());
-    QVERIFY(progress.result().success);
-    QCOMPARE(progress.result().successList, std::string("\nalert.json"));
     static_cast<QDialog&>(reset).reject();
     QCOMPARE(reset.endResult(), int(IDCANCEL));
 }

@@ -1,9 +1,9 @@
 // The text table: both languages for every entry, the same printf
 // conversions in both, formatted texts and the guard against a wrong number of
 // values.
+#include <QTest>
 #include <set>
 #include <string>
-#include <QTest>
 
 #include "app_fixture.h"
 #include "resources/texts.h"

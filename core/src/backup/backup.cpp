@@ -1,8 +1,6 @@
 // Backing up and restoring the seven section documents: each one moved
 // whole between the BMC (the configuration transfer) and its file of the
 // backup folder, reported file by file in the caller's lists.
-#include <string.h>  // explicit_bzero
-
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +13,7 @@
 #include "corvane/transfer.h"
 #include "host/boundary.h"
 #include "host/clock.h"
+#include "sections/section_document.h"
 
 namespace corvane::backup {
 namespace {
@@ -39,15 +38,6 @@ constexpr std::array<SectionFile, CORVANE_BACKUP_SECTIONS> kSectionFiles = {{
 // The BMC takes this long to apply one section before the next arrives.
 constexpr uint32_t kRestorePauseMs = 2000;
 
-// Documents hold passwords: their bytes are wiped before they are freed.
-void freeDocument(char* document)
-{
-    if (document) {
-        explicit_bzero(document, std::strlen(document));
-        std::free(document);
-    }
-}
-
 bool isNetwork(const SectionFile& row)
 {
     return row.section == SECTION_NETWORKCONFIG;
@@ -56,17 +46,16 @@ bool isNetwork(const SectionFile& row)
 // Saves one section into `path`; 0 / -1.
 int backupSection(const SectionFile& row, const std::string& path)
 {
-    char* document = nullptr;
-    const int32_t fetched = getBmcBackupData(row.section, &document);
-    int result = -1;
+    // The document holds passwords: it is wiped before it is freed.
+    char* received = nullptr;
+    const int32_t fetched = getBmcBackupData(row.section, &received);
+    const ReceivedText document(received);
     if (fetched != 0) {
         writeLogf("execute_backup", __LINE__, "getBmcBackupData error(%s) : %d", row.file, fetched);
-    } else {
-        const size_t length = std::strlen(document);
-        result = write_backupData(document, path.c_str(), static_cast<int32_t>(length), 0);
+        return -1;
     }
-    freeDocument(document);
-    return result;
+    const size_t length = std::strlen(document.get());
+    return write_backupData(document.get(), path.c_str(), static_cast<int32_t>(length), 0);
 }
 
 // The two-module series: "network.json" goes to the module the caller
@@ -171,8 +160,12 @@ try {
         bool invalid = false;
         const std::optional<std::string> path =
             dir ? joinPath(__func__, *dir, row.file, kSectionPathSize) : std::nullopt;
-        char* document = nullptr;
-        if (path && read_backupData(&document, path->c_str()) == 0) {
+        char* read = nullptr;
+        const bool readOk = path && read_backupData(&read, path->c_str()) == 0;
+        // The document holds passwords: it is wiped before it is freed.
+        const ReceivedText text(read);
+        const char* document = text.get();
+        if (readOk && document) {
             if (check_backupData(row.section, document) != 0) {
                 invalid = true;
                 appendToList(invalidList, row.file);
@@ -184,7 +177,6 @@ try {
                     CORE_LOG("setBmcBackupData error(%s) : %d", row.file, result);
             }
         }
-        freeDocument(document);
         if (!invalid)
             appendToList(result == 0 ? successList : errorList, row.file);
         host::clock().sleepMs(kRestorePauseMs);
