@@ -111,11 +111,16 @@ form::Row numberRow(TextId label, int editId, int digits, TextId unit, int range
 {
     using namespace form;
     constexpr int kNumberWidth = 70;
+    // The units as wide as the widest, so that the ranges after them line up
+    // whatever else the group holds.
+    constexpr int kUnitWidth = 36;
+    Control unitText = control(Kind::Display, 0, unit);
+    unitText.width = kUnitWidth;
     return edit(0, label, editId)
         .limit(digits)
         .width(kNumberWidth)
-        .then(control(Kind::Display, 0, unit))
-        .withNote(rangeId, range);
+        .then(unitText)
+        .then(control(Kind::Display, rangeId, range));
 }
 
 ThresholdPair::ThresholdPair(CPageBase& page, Ids ids) : QObject(&page), page_(page), ids_(ids)
@@ -198,7 +203,8 @@ void ThresholdPair::showRanges() const
 {
     page_.item<QLabel>(ids_.paRange)->setText(paRange().text());
     const WattRange pn = pnRange();
-    page_.item<QLabel>(ids_.pnRange)->setText(pn.known() ? texts::format(6124, *pn.low, *pn.high) : QString());
+    page_.item<QLabel>(ids_.pnRange)
+        ->setText(pn.known() ? texts::format(6124, *pn.low, *pn.high) : QString());
 }
 
 }  // namespace eco_pages
@@ -257,7 +263,7 @@ form::Description description()
                   edit(0, "CQm3BmcEcoPage.Cores", Page::IDC_CORES)
                       .limit(kCoreDigits)
                       .width(kCoreWidth)
-                      .withNote(Page::IDC_CORES_RANGE, 6202),
+                      .then(control(Kind::Display, Page::IDC_CORES_RANGE, 6202)),
               }),
         group(0, {}, {ecoInfo}),
     };
@@ -279,7 +285,9 @@ CQm3BmcEcoPage::CQm3BmcEcoPage(QWidget* parent) : CPageBase(parent)
     const struct {
         int icon;
         TextId text;
-    } tips[] = {{IDC_INFO_AGGRESSIVE, 6206}, {IDC_INFO_NON_AGGRESSIVE, 6207}, {IDC_INFO_SAFE, 6209},
+    } tips[] = {{IDC_INFO_AGGRESSIVE, 6206},
+                {IDC_INFO_NON_AGGRESSIVE, 6207},
+                {IDC_INFO_SAFE, 6209},
                 {IDC_INFO_BOOT, 6208}};
     for (const auto& tip : tips) {
         new eco_pages::InfoTip(*item<QLabel>(tip.icon), T(tip.text));
@@ -290,8 +298,10 @@ CQm3BmcEcoPage::CQm3BmcEcoPage(QWidget* parent) : CPageBase(parent)
             &CQm3BmcEcoPage::OnBnClickedAggressive);
     connect(item<QAbstractButton>(IDC_NON_AGGRESSIVE), &QAbstractButton::clicked, this,
             &CQm3BmcEcoPage::OnBnClickedNonAggressive);
-    connect(item<QAbstractButton>(IDC_BOOT), &QAbstractButton::clicked, this, &CQm3BmcEcoPage::OnBnClickedBoot);
-    connect(item<QPushButton>(IDC_ECO_INFO), &QPushButton::clicked, this, &CQm3BmcEcoPage::OnBnClickedEcoInfo);
+    connect(item<QAbstractButton>(IDC_BOOT), &QAbstractButton::clicked, this,
+            &CQm3BmcEcoPage::OnBnClickedBoot);
+    connect(item<QPushButton>(IDC_ECO_INFO), &QPushButton::clicked, this,
+            &CQm3BmcEcoPage::OnBnClickedEcoInfo);
 }
 
 int CQm3BmcEcoPage::maxCores() const
@@ -384,7 +394,8 @@ bool CQm3BmcEcoPage::checkFields()
     if (nonAggressive && !thresholds_->pnFits()) {
         return refuse(IDC_PN, thresholds_->pnRefusal());
     }
-    for (const auto& [on, field] : {std::pair{aggressive, int(IDC_PA_TIME)}, {nonAggressive, int(IDC_PN_TIME)}}) {
+    for (const auto& [on, field] :
+         {std::pair{aggressive, int(IDC_PA_TIME)}, {nonAggressive, int(IDC_PN_TIME)}}) {
         if (on && !digitsWithin(fieldText(field), kMinTime, kMaxTime)) {
             return refuse(field, texts::format(6115, kMinTime, kMaxTime));
         }

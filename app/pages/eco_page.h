@@ -65,7 +65,7 @@ std::optional<int> wattsOf(const QString& text);
 bool digitsWithin(const QString& text, int low, int high);
 
 // Rows of the ECO pages: a mode's first row (its check box and information
-// icon), and a number with its unit beside the edit and its range after them.
+// icon), and a number with its unit and its range label beside the edit.
 form::Row modeRow(int checkId, TextId caption, int iconId);
 form::Row numberRow(TextId label, int editId, int digits, TextId unit, int rangeId, TextId range);
 

@@ -23,7 +23,7 @@ using eco_pages::wattsOf;
 
 constexpr int kThresholdDigits = 4;  // PowerCapRecord: char[5]
 constexpr int kMaxThreshold = 9999;
-constexpr int kTimeDigits = 3;       // char[4]
+constexpr int kTimeDigits = 3;  // char[4]
 constexpr const char* kDefaultTime = "10";
 
 // PowerCapRecord flags.
@@ -62,10 +62,13 @@ CQm3BmcEcoPescaPage::CQm3BmcEcoPescaPage(QWidget* parent) : CPageBase(parent)
 {
     setCaption(T("CQm3BmcEcoPage.Caption"));
     buildForm(description());
+    // One line under the threshold: it is short, and wrapped in the field
+    // column it would break in two.
+    item<QLabel>(IDC_PROACTIVE_NOTE)->setWordWrap(false);
     new eco_pages::InfoTip(*item<QLabel>(IDC_INFO_PROACTIVE), T(6287));
     new eco_pages::InfoTip(*item<QLabel>(IDC_INFO_ALERT), T(6288));
-    thresholds_ =
-        new eco_pages::ThresholdPair(*this, {IDC_PROACTIVE, IDC_PA, IDC_PA_RANGE, IDC_ALERT, IDC_PN, IDC_PN_RANGE});
+    thresholds_ = new eco_pages::ThresholdPair(
+        *this, {IDC_PROACTIVE, IDC_PA, IDC_PA_RANGE, IDC_ALERT, IDC_PN, IDC_PN_RANGE});
     connect(item<QAbstractButton>(IDC_PROACTIVE), &QAbstractButton::clicked, this,
             &CQm3BmcEcoPescaPage::OnBnClickedProactive);
     connect(item<QAbstractButton>(IDC_ALERT), &QAbstractButton::clicked, this,
@@ -145,7 +148,8 @@ bool CQm3BmcEcoPescaPage::checkFields()
         if (!thresholds_->pnFits()) {
             return refuse(IDC_PN, thresholds_->pnRefusal());
         }
-        if (!eco_pages::digitsWithin(fieldText(IDC_TIME), CQm3BmcEcoPage::kMinTime, CQm3BmcEcoPage::kMaxTime)) {
+        if (!eco_pages::digitsWithin(fieldText(IDC_TIME), CQm3BmcEcoPage::kMinTime,
+                                     CQm3BmcEcoPage::kMaxTime)) {
             return refuse(IDC_TIME, texts::format(6115, CQm3BmcEcoPage::kMinTime, CQm3BmcEcoPage::kMaxTime));
         }
     }

@@ -67,7 +67,9 @@ bool rowEnabled(const CPageBase& page, int id)
 
 QJsonObject powerCapping(sim::Bmc& bmc)
 {
-    return QJsonDocument::fromJson(QByteArray::fromStdString(bmc.document(82))).object()["POWERCAPPING"].toObject();
+    return QJsonDocument::fromJson(QByteArray::fromStdString(bmc.document(82)))
+        .object()["POWERCAPPING"]
+        .toObject();
 }
 
 // A Pesca BMC whose reference power is 300 to 1000 W (its section holds Pa
@@ -83,8 +85,9 @@ void pescaReference(sim::Bmc& bmc)
 }
 
 const QString k6269 = QStringLiteral(
-    "The reference power consumption information was updated due to the system configuration was changed, and "
-    "the Power Threshold value gets out of range, So, the power capping function may not work as expected.");
+    "The reference power consumption information was updated due to the system configuration was "
+    "changed, and the Power Threshold value gets out of range, So, the power capping function may not "
+    "work as expected.");
 
 }  // namespace
 
@@ -180,6 +183,8 @@ void EcoPagesTest::thresholdRules_data()
     const QString pn = "Power Threshold(Pn) must be specified with half-size numeric %1 [W].";
     const QString time = "Correction time limit must be specified with half-size numeric (1 - 600).";
     const QString cores = "Disable CPU Cores must be specified with half-size numeric (0 - 15).";
+    // One case a line.
+    // clang-format off
     QTest::newRow("both within") << true << true << "450" << "150" << "600" << "15" << "";
     QTest::newRow("Pa equal to Pn") << true << true << "300" << "300" << "1" << "0" << "";
     QTest::newRow("Pa below Pn") << true << true << "300" << "301" << "10" << "0" << pa.arg("(301 - 450)");
@@ -198,6 +203,7 @@ void EcoPagesTest::thresholdRules_data()
     QTest::newRow("correction time empty") << true << true << "400" << "300" << "" << "0" << time;
     QTest::newRow("cores beyond the CPU") << true << true << "400" << "300" << "10" << "16" << cores;
     QTest::newRow("cores empty") << true << true << "400" << "300" << "10" << "" << cores;
+    // clang-format on
 }
 
 void EcoPagesTest::thresholdRules()
@@ -436,6 +442,8 @@ void EcoPagesTest::pescaPageChecks_data()
     const QString pa = "Power Threshold(Pa) must be specified with half-size numeric %1 [W].";
     const QString pn = "Power Threshold(Pn) must be specified with half-size numeric %1 [W].";
     const QString time = "Correction time limit must be specified with half-size numeric (1 - 600).";
+    // One case a line.
+    // clang-format off
     QTest::newRow("as read") << false << "800" << "700" << "60" << "";
     QTest::newRow("Pa up to U") << false << "1000" << "700" << "60" << "";
     QTest::newRow("Pa above U") << false << "1001" << "700" << "60" << pa.arg("(300 - 1000)");
@@ -446,6 +454,7 @@ void EcoPagesTest::pescaPageChecks_data()
     QTest::newRow("alert: Pn equal to Pa") << true << "800" << "800" << "60" << "";
     QTest::newRow("alert: time 0") << true << "800" << "700" << "0" << time;
     QTest::newRow("alert: time 601") << true << "800" << "700" << "601" << time;
+    // clang-format on
 }
 
 void EcoPagesTest::pescaPageChecks()
@@ -516,33 +525,33 @@ void EcoPagesTest::pescaValuesWrittenAndReadBack()
 void EcoPagesTest::pescaWithoutAlertMode()
 {
     {
-    Server server("pesca", "0700");
-    pescaReference(server.bmc());
-    server.bmc().setDocument(82, R"({ "POWERCAPPING" : { "CURRENTPOWERVALUE" : 412, "PROACTIVEMODE" : 0,
+        Server server("pesca", "0700");
+        pescaReference(server.bmc());
+        server.bmc().setDocument(82, R"({ "POWERCAPPING" : { "CURRENTPOWERVALUE" : 412, "PROACTIVEMODE" : 0,
         "PAPOWERCAPVALUE" : 1200, "ALERTMODESUPPORT" : 0, "ALERTMODE" : 1, "PNPOWERCAPVALUE" : 250,
         "CORRECTIONTIMELIMIT" : 0 } })");
-    server.readSettings();
-    Pesca page;
-    page.activate();
-    // Proactive mode off: the stored 1200 W is no concern.
-    QVERIFY(server.env.messages.shown.empty());
-    QVERIFY(!page.item<QWidget>(Pesca::IDC_ALERT)->isEnabled());
-    QVERIFY(!rowEnabled(page, Pesca::IDC_PN));
-    // Pn counts for nothing: Pa's range is the whole reference range.
-    QCOMPARE(text(page, Pesca::IDC_PA_RANGE), QStringLiteral("(300 - 1000)"));
-    tick(page, Pesca::IDC_PROACTIVE, true);
-    QVERIFY(!page.deactivate());  // 1200 W is above the range
-    type(page, Pesca::IDC_PA, "600");
-    QVERIFY(page.deactivate());
-    WriteSettingsJob write;
-    coreJobs().call([&write] { write.run(); });
-    const QJsonObject written = powerCapping(server.bmc());
-    QCOMPARE(written["PROACTIVEMODE"].toInt(), 1);
-    QCOMPARE(written["PAPOWERCAPVALUE"].toInt(), 600);
-    // The alert mode's values go back as read.
-    QCOMPARE(written["ALERTMODE"].toInt(), 1);
-    QCOMPARE(written["PNPOWERCAPVALUE"].toInt(), 250);
-    QCOMPARE(written["CORRECTIONTIMELIMIT"].toInt(), 0);
+        server.readSettings();
+        Pesca page;
+        page.activate();
+        // Proactive mode off: the stored 1200 W is no concern.
+        QVERIFY(server.env.messages.shown.empty());
+        QVERIFY(!page.item<QWidget>(Pesca::IDC_ALERT)->isEnabled());
+        QVERIFY(!rowEnabled(page, Pesca::IDC_PN));
+        // Pn counts for nothing: Pa's range is the whole reference range.
+        QCOMPARE(text(page, Pesca::IDC_PA_RANGE), QStringLiteral("(300 - 1000)"));
+        tick(page, Pesca::IDC_PROACTIVE, true);
+        QVERIFY(!page.deactivate());  // 1200 W is above the range
+        type(page, Pesca::IDC_PA, "600");
+        QVERIFY(page.deactivate());
+        WriteSettingsJob write;
+        coreJobs().call([&write] { write.run(); });
+        const QJsonObject written = powerCapping(server.bmc());
+        QCOMPARE(written["PROACTIVEMODE"].toInt(), 1);
+        QCOMPARE(written["PAPOWERCAPVALUE"].toInt(), 600);
+        // The alert mode's values go back as read.
+        QCOMPARE(written["ALERTMODE"].toInt(), 1);
+        QCOMPARE(written["PNPOWERCAPVALUE"].toInt(), 250);
+        QCOMPARE(written["CORRECTIONTIMELIMIT"].toInt(), 0);
     }
 
     // A stored threshold outside the reference range is warned about.

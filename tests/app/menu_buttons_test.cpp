@@ -2,7 +2,10 @@
 // family is enabled and opens its dialog, with the program's own dialogs
 // registered as start-up registers them.
 #include <functional>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <QPushButton>
 #include <QTest>
@@ -41,6 +44,8 @@ const Opened kSettings = {"CQm3BmcDataSettingDlg", "CQmBmcTabPage"};
 
 const std::map<QString, MenuCase>& cases()
 {
+    // One menu a block, one button a line.
+    // clang-format off
     static const std::map<QString, MenuCase> table = {
         {"standard", {"standard", "", menu<CMainMenuDlg>(), {
             {1284, {"CBMCMenuDlg"}},
@@ -83,6 +88,7 @@ const std::map<QString, MenuCase>& cases()
             {301, {"COrvisMngDlg"}},
         }}},
     };
+    // clang-format on
     return table;
 }
 
