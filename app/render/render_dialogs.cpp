@@ -29,11 +29,13 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include "corvane/alert.h"
 #include "corvane/backup.h"
 #include "corvane/bios.h"
 #include "corvane/command.h"
 #include "corvane/eco.h"
 #include "corvane/identity.h"
+#include "dialogs/alert_test_dlgs.h"
 #include "dialogs/backup_dlg.h"
 #include "dialogs/backup_folders.h"
 #include "dialogs/backup_run.h"
@@ -496,6 +498,47 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             return int32_t{0};
         };
         CQm3BmcEcoInfoPescaDlg(reference, record, reader, nullptr).DoModal();
+
+        // The alert test dialogs of the alert pages, and the test's status
+        // while it runs and once the BMC sent the alert.
+        scene.simulate("standard");
+        initializeCorvane(0);
+        {
+            MailTestSettings mail;
+            mail.alertEnabled = true;
+            mail.receivers = {{1, QStringLiteral("admin@corvane.test")},
+                              {4, QStringLiteral("ops@corvane.test")}};
+            mail.from = QStringLiteral("bmc@corvane.test");
+            mail.replyTo = QStringLiteral("noreply@corvane.test");
+            mail.subject = QStringLiteral("BMC alert");
+            mail.subjectSeverity = true;
+            mail.dateFormat = QStringLiteral("YYYY/MM/DD");
+            mail.server = QStringLiteral("smtp.corvane.test");
+            mail.port = QStringLiteral("25");
+            mail.authentication = true;
+            mail.cramMd5 = true;
+            mail.userName = QStringLiteral("mailer");
+            CQm3BmcMailAlertTestDlg(mail, nullptr).DoModal();
+            SnmpTestSettings snmp;
+            snmp.alertEnabled = true;
+            snmp.receivers = {{1, QStringLiteral("192.168.1.200")}};
+            snmp.computerName = QStringLiteral("CORVANE01");
+            snmp.community = QStringLiteral("public");
+            snmp.allReceivers = true;
+            CQm3BmcSnmpAlertTestDlg(snmp, nullptr).DoModal();
+
+            alertTest(1);
+            CTestStatusDlg(AlertTestKind::Snmp, 1, nullptr).DoModal();
+            CTestStatusDlg sent(AlertTestKind::Snmp, 1, nullptr);
+            sent.initialise();
+            while (sent.polling()) {
+                sent.pollTimer().refreshNow();
+                coreJobs().waitForIdle();
+                QCoreApplication::sendPostedEvents();
+            }
+            g_variant = QStringLiteral("sent");
+            sent.DoModal();
+        }
     }
     {  // The settings dialog and the settings sheet of each family.
         Scene scene(info);

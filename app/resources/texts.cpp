@@ -1,5 +1,7 @@
 #include "resources/texts.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cstdarg>
@@ -11,18 +13,17 @@
 namespace texts {
 namespace {
 
-// Two entries with one key would make the second unreachable.
+// Two entries with one key would make the second unreachable. The keys are
+// sorted and neighbours compared: the table is too long for comparing every
+// pair within the compiler's evaluation limit.
 consteval bool keysAreUnique()
 {
-    constexpr int count = static_cast<int>(std::size(kTextTable));
-    for (int i = 0; i < count; ++i) {
-        for (int j = i + 1; j < count; ++j) {
-            if (std::string_view(kTextTable[i].key) == std::string_view(kTextTable[j].key)) {
-                return false;
-            }
-        }
+    std::array<std::string_view, std::size(kTextTable)> keys{};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        keys[i] = kTextTable[i].key;
     }
-    return true;
+    std::sort(keys.begin(), keys.end());
+    return std::adjacent_find(keys.begin(), keys.end()) == keys.end();
 }
 static_assert(keysAreUnique(), "a key appears twice in the text table");
 

@@ -6,6 +6,9 @@
 #include <string>
 
 #include "corvane/alert.h"
+#include "pages/mail_page.h"
+#include "pages/severity_table.h"
+#include "pages/snmp_page.h"
 #include "resources/texts.h"
 #include "settings/settings_sections.h"
 #include "startup/app_state.h"
@@ -15,21 +18,6 @@ namespace {
 bool pesca()
 {
     return appFlags().pescaSeries == 1;
-}
-
-// Items of the server's catalogue.
-int32_t catalogueItems()
-{
-    if (appFlags().dyadSeries == 1) {
-        return ALERT_ITEMS_DYAD;
-    }
-    return pesca() ? ALERT_ITEMS_PESCA : ALERT_ITEMS_STANDARD;
-}
-
-// The policy level of a table (0-2 mail receivers, 3 SNMP) in the block.
-int32_t& policyLevel(AlertBuffers& alerts, int table)
-{
-    return alerts.blocks.values[table * (1 + ALERT_LEVELS * catalogueItems())];
 }
 
 // Points the item table into the policy block by the server's catalogue.
@@ -51,7 +39,7 @@ SectionResult readAlerts()
         const int32_t result = get_bmcAltSnmp(&alerts.snmp, 1);
         if (result == 0) {
             bindCatalogue(alerts);
-            get_bmcAltSensor(&alerts.table, &policyLevel(alerts, ALERT_TABLE_SNMP), 0, 0, 1);
+            get_bmcAltSensor(&alerts.table, &alertPolicyLevel(alerts, ALERT_TABLE_SNMP), 0, 0, 1);
         }
         return SectionResult::of(result, "get_bmcAltSnmp");
     }
@@ -59,9 +47,9 @@ SectionResult readAlerts()
     if (result == 0) {
         get_bmcAltSmtp(&alerts.smtp, 0);
         bindCatalogue(alerts);
-        get_bmcAltSensor(&alerts.table, &policyLevel(alerts, 0), 1, 0, 1);
+        get_bmcAltSensor(&alerts.table, &alertPolicyLevel(alerts, 0), 1, 0, 1);
         get_bmcAltSnmp(&alerts.snmp, 0);
-        get_bmcAltSensor(&alerts.table, &policyLevel(alerts, ALERT_TABLE_SNMP), 0, 0, 0);
+        get_bmcAltSensor(&alerts.table, &alertPolicyLevel(alerts, ALERT_TABLE_SNMP), 0, 0, 0);
     }
     return SectionResult::of(result, "get_bmcAltMail");
 }
@@ -80,7 +68,7 @@ SectionResult writeAlerts()
             step = {"set_bmcAltSmtp", set_bmcAltSmtp(&alerts.smtp, 0)};
         }
         if (step.result == 0) {
-            step = {"set_bmcAltSensor", set_bmcAltSensor(&alerts.table, policyLevel(alerts, 0), 1, 0)};
+            step = {"set_bmcAltSensor", set_bmcAltSensor(&alerts.table, alertPolicyLevel(alerts, 0), 1, 0)};
         }
         if (step.result != 0) {
             return SectionResult::of(step.result, step.call);
@@ -89,7 +77,7 @@ SectionResult writeAlerts()
     // The SNMP setter writes the PEF alert string at once; a failure of it
     // does not hold back the section, but the group reports it.
     const int32_t snmp = set_bmcAltSnmp(&alerts.snmp, 0);
-    const int32_t sent = set_bmcAltSensor(&alerts.table, policyLevel(alerts, ALERT_TABLE_SNMP), 0, 1);
+    const int32_t sent = set_bmcAltSensor(&alerts.table, alertPolicyLevel(alerts, ALERT_TABLE_SNMP), 0, 1);
     if (sent != 0 || snmp == 0) {
         return SectionResult::of(sent, "set_bmcAltSensor");
     }
@@ -111,7 +99,13 @@ SettingsSection alertSection()
         }
         return pesca() ? T(6285) : T(6166);
     };
-    // The mail alert page (not on the Pesca family) and the SNMP alert page
-    // join with the alert pages' part (page_order::kMailAlert, kSnmpAlert).
+    section.pages = {
+        {page_order::kMailAlert, "CQm3BmcMailPage", [] { return !pesca(); },
+         [](QWidget* parent) -> CPageBase* { return new CQm3BmcMailPage(parent); }},
+        {page_order::kSnmpAlert,
+         "CQm3BmcSnmpPage",
+         {},
+         [](QWidget* parent) -> CPageBase* { return new CQm3BmcSnmpPage(parent); }},
+    };
     return section;
 }

@@ -96,11 +96,15 @@ void SettingsSheetTest::pagesOfEachFamily_data()
     QTest::addColumn<QString>("profile");
     QTest::addColumn<bool>("module1");
     QTest::addColumn<QStringList>("captions");
-    QTest::newRow("standard") << "standard" << true << QStringList{"Network", "Service", "ECO"};
-    QTest::newRow("dyad") << "dyad" << true << QStringList{"Network0", "Service0", "Network1", "Service1"};
-    QTest::newRow("dyad without module 1") << "dyad" << false << QStringList{"Network0", "Service0"};
+    QTest::newRow("standard") << "standard" << true
+                              << QStringList{"Network", "Service", "Mail Alert", "SNMP Alert", "ECO"};
+    QTest::newRow("dyad") << "dyad" << true << QStringList{"Network0", "Service0",   "Network1",
+                                                           "Service1", "Mail Alert", "SNMP Alert"};
+    QTest::newRow("dyad without module 1")
+        << "dyad" << false << QStringList{"Network0", "Service0", "Mail Alert", "SNMP Alert"};
     QTest::newRow("pesca") << "pesca" << true
-                           << QStringList{"Network(Master)", "Network(Standby)", "Service(Master)", "ECO"};
+                           << QStringList{"Network(Master)", "Network(Standby)", "Service(Master)",
+                                          "SNMP Alert", "ECO"};
 }
 
 void SettingsSheetTest::pagesOfEachFamily()
