@@ -30,11 +30,6 @@ CBMCMenuDlg::CBMCMenuDlg(QWidget* parent) : CDialogBase(parent)
 void CBMCMenuDlg::OnInitDialog()
 {
     setWindowIcon(programIcon());
-    button(IDC_SET_CORVANE)
-        ->setEnabled(menus::taskRegistered(TaskDialog::ReadSettings) &&
-                     menus::taskRegistered(TaskDialog::SettingsSheet));
-    button(IDC_CLEAR_SEL)->setEnabled(menus::taskRegistered(TaskDialog::ResetInitialise));
-    button(IDC_RESET_BMC)->setEnabled(menus::taskRegistered(TaskDialog::ResetInitialise));
 }
 
 void CBMCMenuDlg::OnBnClickedSetCorvane()

@@ -106,12 +106,6 @@ void CDyadMainMenuDlg::OnInitDialog()
     appFlags().dialogFont = font();
     addAboutItem(this, [this] { OnSysCommand(IDM_ABOUTBOX); });
     programState().dbgDirectory.clear();
-
-    button(IDC_SET_CORVANE)
-        ->setEnabled(menus::taskRegistered(TaskDialog::ReadSettings) &&
-                     menus::taskRegistered(TaskDialog::SettingsSheet));
-    button(IDC_BACKUP)->setEnabled(menus::taskRegistered(TaskDialog::DyadBackup));
-    button(IDC_RESTORE)->setEnabled(menus::taskRegistered(TaskDialog::DyadRestore));
 }
 
 void CDyadMainMenuDlg::OnSysCommand(int command)

@@ -64,7 +64,6 @@ void CMainMenuDlg::OnInitDialog()
     item<QLabel>(IDC_BOOT_FW)->setText(versions.bootFirmware);
     item<QLabel>(IDC_SDR)->setText(versions.sdr);
     item<QLabel>(IDC_BIOS_VERSION)->setText(versions.bios);
-    updateTaskButtons();
 }
 
 void CMainMenuDlg::batteryStep()
@@ -77,15 +76,6 @@ void CMainMenuDlg::batteryStep()
     appFlags().batteryModel = 0;
     button(IDC_BATTERY)->hide();
     button(IDC_INITIALIZE)->setText(T(6246));
-}
-
-void CMainMenuDlg::updateTaskButtons()
-{
-    button(IDC_BIOS)->setEnabled(menus::taskRegistered(TaskDialog::BiosSheet));
-    button(IDC_BATTERY)->setEnabled(menus::taskRegistered(TaskDialog::BatteryMenu));
-    button(IDC_BACKUP)->setEnabled(menus::taskRegistered(TaskDialog::Backup));
-    button(IDC_RESTORE)->setEnabled(menus::taskRegistered(TaskDialog::Restore));
-    button(IDC_INITIALIZE)->setEnabled(menus::taskRegistered(TaskDialog::ResetInitialise));
 }
 
 void CMainMenuDlg::OnBnClickedCorvane()

@@ -47,7 +47,6 @@ protected:
 
 private:
     void batteryStep();
-    void updateTaskButtons();
 
     QString m_title;
 };

@@ -150,11 +150,6 @@ VersionTexts collectVersions(QWidget* parent, const char* function)
     return texts;
 }
 
-bool taskRegistered(TaskDialog task)
-{
-    return dialogRegistry().has(task);
-}
-
 void runBmcMenu(QWidget* parent)
 {
     CBMCMenuDlg dialog(parent);
@@ -185,10 +180,9 @@ void runSettings(QWidget* parent, const QString& caption)
 {
     ProgramState& state = programState();
     state.settingsAborted = 0;
-    if (!taskRegistered(TaskDialog::ReadSettings) || !taskRegistered(TaskDialog::SettingsSheet)) {
+    if (!dialogRegistry().open(TaskDialog::ReadSettings, parent)) {
         return;
     }
-    openTask(TaskDialog::ReadSettings, parent);
     if (state.settingsAborted == 0) {
         openTask(TaskDialog::SettingsSheet, parent, caption);
     }

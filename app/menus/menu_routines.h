@@ -35,9 +35,6 @@ struct VersionTexts {
 // log lines go under `function`.
 VersionTexts collectVersions(QWidget* parent, const char* function);
 
-// Whether a task dialog is registered (its button is enabled).
-bool taskRegistered(TaskDialog task);
-
 // "Corvane": the BMC sub-menu.
 void runBmcMenu(QWidget* parent);
 // "BIOS Configuration": the BIOS area must be usable (else message 6045).

@@ -51,8 +51,6 @@ void CPescaMainMenuDlg::OnInitDialog()
         // "Close" and the System Information group close up.
         button(IDC_MONITORING)->hide();
     }
-    button(IDC_BIOS)->setEnabled(menus::taskRegistered(TaskDialog::BiosSheet));
-    button(IDC_INITIALIZE)->setEnabled(menus::taskRegistered(TaskDialog::ResetInitialise));
 }
 
 void CPescaMainMenuDlg::OnBnClickedCorvane()

@@ -62,6 +62,8 @@
 #include "menus/menu_routines.h"
 #include "pages/active_directory_page.h"
 #include "pages/bmc_tab_page.h"
+#include "pages/eco_page.h"
+#include "pages/eco_pesca_page.h"
 #include "pages/ldap_page.h"
 #include "pages/miscellaneous_page.h"
 #include "pages/network_page.h"
@@ -787,6 +789,50 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
             dialog.button(CAccountGroupDlg::IDC_OK)->click();
         }
         messages.nextScenario({});
+    }
+    {  // The ECO pages with every mode on, and the messages of their checks.
+        Scene scene(info);
+        scene.simulate("standard");
+        identify();
+        readSettings();
+        NodeManagerPowerInfo& power = settingsState().nodeManagerPower;
+        power.paState = power.pnState = power.bootState = power.safeState = 0;
+        power.paShutdown = 1;
+        {
+            CQm3BmcEcoPage page;
+            page.activate();
+            savePage(page, QStringLiteral("CQm3BmcEcoPage-modes-on"));
+            messages.nextScenario(QStringLiteral("eco-threshold-pa"));
+            page.item<QLineEdit>(CQm3BmcEcoPage::IDC_PN)->setText(QStringLiteral("420"));
+            page.deactivate();
+            messages.nextScenario(QStringLiteral("eco-cores"));
+            page.item<QLineEdit>(CQm3BmcEcoPage::IDC_PN)->setText(QStringLiteral("380"));
+            page.item<QLineEdit>(CQm3BmcEcoPage::IDC_CORES)->setText(QStringLiteral("99"));
+            page.deactivate();
+            messages.nextScenario({});
+        }
+        scene.simulate("pesca", "0700");
+        identify();
+        readSettings();
+        {
+            // Pa 800 W lies above the simulated reference power.
+            messages.nextScenario(QStringLiteral("eco-out-of-range"));
+            CQm3BmcEcoPescaPage page;
+            page.activate();
+            messages.nextScenario({});
+        }
+        std::snprintf(settingsState().ecoReference.refUpper, sizeof(PowerConsumptionInfo::refUpper), "%d",
+                      1000);
+        settingsState().powerCap.flags[1] = 0;
+        {
+            CQm3BmcEcoPescaPage page;
+            page.activate();
+            savePage(page, QStringLiteral("CQm3BmcEcoPescaPage-alert-on"));
+            messages.nextScenario(QStringLiteral("eco-correction-time"));
+            page.item<QLineEdit>(CQm3BmcEcoPescaPage::IDC_TIME)->setText(QStringLiteral("0"));
+            page.deactivate();
+            messages.nextScenario({});
+        }
     }
     renderBackupDialogs(messages, info, stage);
 }

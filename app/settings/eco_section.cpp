@@ -3,6 +3,7 @@
 // Manager supports, the BMC's reference power consumption and the Node
 // Manager's power policies.
 #include "corvane/eco.h"
+#include "pages/eco_page.h"
 #include "resources/texts.h"
 #include "settings/settings_jobs.h"
 #include "settings/settings_sections.h"
@@ -81,7 +82,13 @@ SettingsSection ecoSection()
     section.read = readEco;
     section.write = writeEco;
     section.item = [](const std::string&) { return T(6167); };
-    // The ECO page joins with the ECO pages' part; the sheet shows it only
-    // while ecoAllowed and nodeManagerSupported are 1.
+    section.pages = {
+        {page_order::kEco, "CQm3BmcEcoPage",
+         [] {
+             const AppFlags& flags = appFlags();
+             return flags.ecoAllowed == 1 && flags.nodeManagerSupported == 1;
+         },
+         [](QWidget* parent) -> CPageBase* { return new CQm3BmcEcoPage(parent); }},
+    };
     return section;
 }

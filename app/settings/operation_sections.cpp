@@ -9,6 +9,7 @@
 #include "corvane/extension.h"
 #include "corvane/misc.h"
 #include "pages/control_page.h"
+#include "pages/eco_pesca_page.h"
 #include "pages/extend_func_page.h"
 #include "pages/miscellaneous_page.h"
 #include "pages/operation_page.h"
@@ -174,6 +175,12 @@ SettingsSection powerCappingSection()
     section.read = readPowerCapping;
     section.write = writePowerCapping;
     section.item = [](const std::string&) { return T(6167); };
+    section.pages = {
+        {page_order::kEco,
+         "CQm3BmcEcoPescaPage",
+         {},
+         [](QWidget* parent) -> CPageBase* { return new CQm3BmcEcoPescaPage(parent); }},
+    };
     return section;
 }
 

@@ -3,8 +3,9 @@
 //
 // Task dialogs are what the main menus open and what comes with its own part
 // of the program: the settings progress dialog and sheet, backup and restore,
-// the BIOS sheet, the battery menu, the reset/initialise dialog. A menu button
-// whose dialog is not registered stays disabled.
+// the BIOS sheet, the battery menu, the reset/initialise dialog. Start-up
+// registers every one of them (registerProgramDialogs), so every menu button
+// opens its dialog.
 //
 // Settings pages are the pages of the settings sheet, in the sheet's order;
 // each says from the program's state after a read whether the sheet holds it.

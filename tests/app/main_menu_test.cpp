@@ -71,7 +71,7 @@ private slots:
     void versionFailureWarnsAndMenuStaysUsable();
     void noBatteryControllerLeavesNoGap_data();
     void noBatteryControllerLeavesNoGap();
-    void laterDialogsDisabledUntilRegistered();
+    void taskButtonsOpenTheRegisteredDialogs();
     void biosConfigurationChecksTheArea();
     void initialisationAsksFirst();
     void backupRunsTheSdrProbe();
@@ -182,19 +182,10 @@ void MainMenuTest::noBatteryControllerLeavesNoGap()
              japanese ? QString::fromUtf8("Corvane の初期化") : QStringLiteral("Corvane Initialization"));
 }
 
-void MainMenuTest::laterDialogsDisabledUntilRegistered()
+void MainMenuTest::taskButtonsOpenTheRegisteredDialogs()
 {
     AppEnvironment env;
     standardBmc(env);
-    {
-        CMainMenuDlg menu;
-        QVERIFY(menu.initialise());
-        QVERIFY(menu.button(1284)->isEnabled());
-        QVERIFY(menu.button(1)->isEnabled());
-        for (int id : {1281, 1020, 1282, 1283, 1280}) {
-            QVERIFY2(!menu.button(id)->isEnabled(), qPrintable(QString::number(id)));
-        }
-    }
     TaskLog tasks;
     tasks.registerAll();
     CMainMenuDlg menu;
@@ -279,12 +270,6 @@ void MainMenuTest::bmcMenuButtons()
     AppEnvironment env;
     standardBmc(env);
     TaskLog tasks;
-    CBMCMenuDlg bare;
-    QVERIFY(bare.initialise());
-    for (int id : {9227, 9228, 9231}) {
-        QVERIFY(!bare.button(id)->isEnabled());
-    }
-
     tasks.registerAll();
     CBMCMenuDlg menu;
     QVERIFY(menu.initialise());

@@ -100,7 +100,8 @@ void SettingsSheetTest::pagesOfEachFamily_data()
     const QStringList alerts = {"Mail Alert", "SNMP Alert"};
     const QStringList others = {"System Operation", "Control", "Miscellaneous"};
     QTest::newRow("standard") << "standard" << true
-                              << QStringList{"Network", "Service"} + users + alerts + others;
+                              << QStringList{"Network", "Service"} + users + alerts +
+                                     QStringList{"System Operation", "ECO", "Control", "Miscellaneous"};
     QTest::newRow("dyad") << "dyad" << true
                           << QStringList{"Network0", "Service0", "Network1", "Service1"} + users + alerts +
                                  others;
@@ -108,7 +109,7 @@ void SettingsSheetTest::pagesOfEachFamily_data()
         << "dyad" << false << QStringList{"Network0", "Service0"} + users + alerts + others;
     QTest::newRow("pesca") << "pesca" << true
                            << QStringList{"Network(Master)", "Network(Standby)", "Service(Master)"} + users +
-                                  QStringList{"SNMP Alert", "System Operation", "Miscellaneous",
+                                  QStringList{"SNMP Alert", "System Operation", "ECO", "Miscellaneous",
                                               "Extended Functionality"};
 }
 
