@@ -151,11 +151,12 @@ void CQm3BmcUserAcPage::refreshList()
         table_.setText(row, kNameColumn, recordText(account.name));
         // A free row shows no privilege, as a deleted one does.
         table_.setText(row, kPrivilegeColumn, used ? T(privilege::text(account.privilege)) : QString());
-        // The record's state locks an account the BMC holds disabled; a free
-        // row can always take a new user.
-        const bool locked = used && account.state != 0;
-        table_.editButton(row)->setEnabled(!locked);
-        table_.deleteButton(row)->setEnabled(used && !locked);
+        // Every row can be edited: a free one takes a new user, and an account
+        // the BMC holds disabled (account.state 1) opens with "Disable" chosen,
+        // the one way to enable it again. Locking such rows would leave an
+        // account switched off here beyond the program's reach.
+        table_.editButton(row)->setEnabled(true);
+        table_.deleteButton(row)->setEnabled(used);
     }
 }
 

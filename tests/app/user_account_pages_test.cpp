@@ -126,10 +126,11 @@ void UserAccountPagesTest::userListRows()
     QCOMPARE(text(page, Users::IDC_PRIVILEGE_1), QStringLiteral("User"));
     QVERIFY(enabled(page, Users::IDC_EDIT_1));
     QVERIFY(enabled(page, Users::IDC_DELETE_1));
-    // The disabled account's row is locked.
+    // The disabled account's row stays open: its Edit dialog is where it is
+    // enabled again.
     QCOMPARE(text(page, Users::IDC_NAME_1 + 1), QStringLiteral("operator"));
-    QVERIFY(!enabled(page, Users::IDC_EDIT_1 + 1));
-    QVERIFY(!enabled(page, Users::IDC_DELETE_1 + 1));
+    QVERIFY(enabled(page, Users::IDC_EDIT_1 + 1));
+    QVERIFY(enabled(page, Users::IDC_DELETE_1 + 1));
     // A free row (the BMC holds it disabled too) takes a new user; there is
     // nothing to delete.
     for (int row = 2; row < USR_ACCT_ENTRIES; ++row) {
@@ -147,7 +148,7 @@ void UserAccountPagesTest::userListRows()
     QCOMPARE(accounts[0].privilege, 7);  // Cancel stored nothing
 
     // Switching the account off in the Edit dialog keeps its name and
-    // password, and locks the row.
+    // password; switching it on again takes the dialog's fields.
     server.env.modals.drivers["CQm3BmcUserAcEditDlg"] = [](CDialogBase& dialog) {
         click(dialog, EditDlg::IDC_DISABLE);
         type(dialog, EditDlg::IDC_NAME, "ignored");
@@ -158,7 +159,21 @@ void UserAccountPagesTest::userListRows()
     QCOMPARE(accounts[0].state, 1);
     QCOMPARE(QString::fromLatin1(accounts[0].name), QStringLiteral("admin"));
     QCOMPARE(QString::fromLatin1(accounts[0].password), QStringLiteral("admin123"));
-    QVERIFY(!enabled(page, Users::IDC_EDIT_1));
+    QVERIFY(enabled(page, Users::IDC_EDIT_1));
+    bool openedDisabled = false;
+    server.env.modals.drivers["CQm3BmcUserAcEditDlg"] = [&openedDisabled](CDialogBase& dialog) {
+        openedDisabled = dialog.item<QAbstractButton>(EditDlg::IDC_DISABLE)->isChecked();
+        click(dialog, EditDlg::IDC_ENABLE);
+        type(dialog, EditDlg::IDC_PASSWORD, "secret-2");
+        type(dialog, EditDlg::IDC_CONFIRM, "secret-2");
+        dialog.button(EditDlg::IDC_OK)->click();
+        return dialog.endResult();
+    };
+    click(page, Users::IDC_EDIT_1);
+    QVERIFY(openedDisabled);
+    QCOMPARE(accounts[0].state, 0);
+    QCOMPARE(QString::fromLatin1(accounts[0].name), QStringLiteral("admin"));
+    QCOMPARE(QString::fromLatin1(accounts[0].password), QStringLiteral("secret-2"));
     QVERIFY(server.env.messages.shown.empty());
 }
 
