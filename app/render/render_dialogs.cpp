@@ -815,7 +815,9 @@ void renderLanguage(uint32_t lcid, PictureMessages& messages, PictureSystemInfo&
         identify();
         readSettings();
         {
-            // Pa 800 W lies above the simulated reference power.
+            // A Pa of 800 W lies above the simulated reference power.
+            std::snprintf(settingsState().powerCap.paThreshold, sizeof(PowerCapRecord::paThreshold), "%d",
+                          800);
             messages.nextScenario(QStringLiteral("eco-out-of-range"));
             CQm3BmcEcoPescaPage page;
             page.activate();

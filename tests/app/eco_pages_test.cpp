@@ -73,7 +73,7 @@ QJsonObject powerCapping(sim::Bmc& bmc)
 }
 
 // A Pesca BMC whose reference power is 300 to 1000 W (its section holds Pa
-// 800 W with the proactive mode on, Pn 700 W with the alert mode off).
+// 420 W with the proactive mode on, Pn 400 W with the alert mode off).
 void pescaReference(sim::Bmc& bmc)
 {
     withNodeManager(bmc, [](sim::NodeManagerState& nm) {
@@ -444,7 +444,7 @@ void EcoPagesTest::pescaPageChecks_data()
     const QString time = "Correction time limit must be specified with half-size numeric (1 - 600).";
     // One case a line.
     // clang-format off
-    QTest::newRow("as read") << false << "800" << "700" << "60" << "";
+    QTest::newRow("within the range") << false << "800" << "700" << "60" << "";
     QTest::newRow("Pa up to U") << false << "1000" << "700" << "60" << "";
     QTest::newRow("Pa above U") << false << "1001" << "700" << "60" << pa.arg("(300 - 1000)");
     QTest::newRow("Pa below L") << false << "299" << "700" << "60" << pa.arg("(300 - 1000)");
@@ -491,9 +491,9 @@ void EcoPagesTest::pescaValuesWrittenAndReadBack()
         page.activate();
         QVERIFY(page.item<QAbstractButton>(Pesca::IDC_PROACTIVE)->isChecked());
         QVERIFY(!page.item<QAbstractButton>(Pesca::IDC_ALERT)->isChecked());
-        QCOMPARE(text(page, Pesca::IDC_PA), QStringLiteral("800"));
+        QCOMPARE(text(page, Pesca::IDC_PA), QStringLiteral("420"));
         QCOMPARE(text(page, Pesca::IDC_PA_RANGE), QStringLiteral("(300 - 1000)"));
-        QCOMPARE(text(page, Pesca::IDC_PN_RANGE), QStringLiteral("(300 - 800)"));
+        QCOMPARE(text(page, Pesca::IDC_PN_RANGE), QStringLiteral("(300 - 420)"));
         QCOMPARE(text(page, Pesca::IDC_TIME_RANGE), QStringLiteral("(1 - 600)"));
         QVERIFY(text(page, Pesca::IDC_PROACTIVE_NOTE).startsWith("*This mode is available"));
         tick(page, Pesca::IDC_ALERT, true);
@@ -555,7 +555,11 @@ void EcoPagesTest::pescaWithoutAlertMode()
     }
 
     // A stored threshold outside the reference range is warned about.
-    Server outside("pesca", "0700");  // 800 W proactive, reference 150 to 450 W
+    Server outside("pesca", "0700");  // 420 W proactive, reference 150 to 400 W
+    withNodeManager(outside.bmc(), [](sim::NodeManagerState& nm) {
+        nm.referenceData[6] = 0x90;  // 400 W
+        nm.referenceData[7] = 0x01;
+    });
     outside.readSettings();
     Pesca warned;
     warned.activate();

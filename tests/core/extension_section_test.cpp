@@ -165,8 +165,8 @@ TEST_F(ExtensionSection, PowerCappingRoundTripEchoesTheCurrentPower)
     PowerCapRecord record{};
     ASSERT_EQ(get_bmcPowerCapConfigPesca(&record), 0);
     EXPECT_STREQ(record.currentPower, "412");
-    EXPECT_STREQ(record.paThreshold, "800");
-    EXPECT_STREQ(record.pnThreshold, "700");
+    EXPECT_STREQ(record.paThreshold, "420");
+    EXPECT_STREQ(record.pnThreshold, "400");
     EXPECT_STREQ(record.correctionTime, "60");
     EXPECT_EQ(record.flags[0], 0);  // proactive on
     EXPECT_EQ(record.flags[1], 1);  // alert off
@@ -212,7 +212,7 @@ TEST_F(ExtensionSection, WithoutAlertModeThePagesAlertValuesAreIgnored)
     put(record.paThreshold, "750");
     ASSERT_EQ(set_bmcPowerCapConfigPesca(&record), 0);
     EXPECT_EQ(capping("ALERTMODE"), "0");
-    EXPECT_EQ(capping("PNPOWERCAPVALUE"), "700");
+    EXPECT_EQ(capping("PNPOWERCAPVALUE"), "400");
     EXPECT_EQ(capping("CORRECTIONTIMELIMIT"), "60");
     EXPECT_EQ(capping("PAPOWERCAPVALUE"), "750");
     EXPECT_EQ(capping("ALERTMODESUPPORT"), "0");

@@ -1,5 +1,6 @@
 // POWERCAPPING (section 82, Pesca family): proactive cap, alert threshold and
-// correction time; CURRENTPOWERVALUE is the BMC's reading.
+// correction time; CURRENTPOWERVALUE is the BMC's reading. The thresholds
+// lie within the server's reference power (150 to 450 W).
 #include "documents.h"
 
 namespace sim::documents {
@@ -10,10 +11,10 @@ json::Value powerCapping(const Profile&, int)
         {"POWERCAPPING", json::object({
                              {"CURRENTPOWERVALUE", 412},
                              {"PROACTIVEMODE", 1},
-                             {"PAPOWERCAPVALUE", 800},
+                             {"PAPOWERCAPVALUE", 420},
                              {"ALERTMODESUPPORT", 1},
                              {"ALERTMODE", 0},
-                             {"PNPOWERCAPVALUE", 700},
+                             {"PNPOWERCAPVALUE", 400},
                              {"CORRECTIONTIMELIMIT", 60},
                          })},
     });
