@@ -18,12 +18,6 @@ void DialogRegistry::registerTask(TaskDialog task, TaskOpener opener)
     tasks_.emplace_back(task, std::move(opener));
 }
 
-bool DialogRegistry::has(TaskDialog task) const
-{
-    return std::any_of(tasks_.begin(), tasks_.end(),
-                       [task](const auto& entry) { return entry.first == task && entry.second; });
-}
-
 bool DialogRegistry::open(TaskDialog task, QWidget* parent, const QString& caption) const
 {
     for (const auto& [registered, opener] : tasks_) {

@@ -52,7 +52,6 @@ struct SettingsPageEntry {
 class DialogRegistry {
 public:
     void registerTask(TaskDialog task, TaskOpener opener);
-    bool has(TaskDialog task) const;
     // Opens the task dialog; false when none is registered.
     bool open(TaskDialog task, QWidget* parent, const QString& caption = {}) const;
 
