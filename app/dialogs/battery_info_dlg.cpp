@@ -8,6 +8,7 @@
 #include "dialogs/controls.h"
 #include "dialogs/program_icon.h"
 #include "pages/form.h"
+#include "pages/record_text.h"
 #include "resources/texts.h"
 #include "startup/core_jobs.h"
 #include "startup/message_service.h"

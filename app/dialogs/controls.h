@@ -12,14 +12,3 @@ template <class Control> Control* named(Control* control, int id)
     }
     return control;
 }
-
-#include <cstddef>
-#include <cstring>
-
-// The text of a record's fixed-size character field (the core library's
-// records): up to its terminator, never past the field, as the BMC's 8-bit
-// characters.
-template <std::size_t N> QString recordText(const char (&field)[N])
-{
-    return QString::fromLatin1(field, static_cast<qsizetype>(::strnlen(field, N)));
-}

@@ -13,10 +13,7 @@
 // The text of a field, up to its NUL or its end.
 template <std::size_t N> QString recordText(const char (&field)[N])
 {
-    const void* end = std::memchr(field, '\0', N);
-    const std::size_t length =
-        end == nullptr ? N : static_cast<std::size_t>(static_cast<const char*>(end) - field);
-    return QString::fromLatin1(field, static_cast<qsizetype>(length));
+    return QString::fromLatin1(field, static_cast<qsizetype>(::strnlen(field, N)));
 }
 
 // Stores a text into a field, NUL-terminated; a longer text is cut at N - 1
