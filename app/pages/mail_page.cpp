@@ -417,18 +417,7 @@ void CQm3BmcMailPage::OnBnClickedAlertTest()
 {
     // A receiver to send to, every enabled receiver with an address, and a
     // server to send through.
-    bool any = false;
-    for (const Recipient& r : kRecipients) {
-        if (!isChecked(r.check)) {
-            continue;
-        }
-        any = true;
-        if (page_checks::isEmpty(fieldText(r.address))) {
-            any = false;
-            break;
-        }
-    }
-    if (!any || page_checks::isEmpty(fieldText(IDC_SMTP_SERVER))) {
+    if (!anyTickedAndAllFilled(kRecipients) || page_checks::isEmpty(fieldText(IDC_SMTP_SERVER))) {
         messageBox(this, T(6164), MsgIcon::Warning);
         return;
     }

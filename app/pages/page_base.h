@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include "pages/form.h"
+#include "pages/page_checks.h"
 #include "resources/texts.h"
 
 class CPageBase : public QWidget {
@@ -65,6 +66,24 @@ protected:
     void setChecked(int id, bool checked);
     int comboIndex(int id) const;
     void setComboIndex(int id, int index);
+
+    // Check boxes that each switch a field (`rows`: entries with the ids
+    // `check` and `address`, such as an alert's receivers): whether at least
+    // one is ticked and every ticked one's field holds a text.
+    template <class Rows> bool anyTickedAndAllFilled(const Rows& rows) const
+    {
+        bool any = false;
+        for (const auto& row : rows) {
+            if (!isChecked(row.check)) {
+                continue;
+            }
+            if (page_checks::isEmpty(fieldText(row.address))) {
+                return false;
+            }
+            any = true;
+        }
+        return any;
+    }
 
 private:
     form::Form form_;

@@ -327,18 +327,7 @@ void CQm3BmcSnmpPage::OnBnClickedAlertTest()
 {
     // A receiver to send to, every enabled receiver with an address, and the
     // community the trap carries.
-    bool any = false;
-    for (const Receiver& r : kReceivers) {
-        if (!isChecked(r.check)) {
-            continue;
-        }
-        any = true;
-        if (page_checks::isEmpty(fieldText(r.address))) {
-            any = false;
-            break;
-        }
-    }
-    if (!any || page_checks::isEmpty(fieldText(IDC_COMMUNITY))) {
+    if (!anyTickedAndAllFilled(kReceivers) || page_checks::isEmpty(fieldText(IDC_COMMUNITY))) {
         messageBox(this, T(6105), MsgIcon::Warning);
         return;
     }
