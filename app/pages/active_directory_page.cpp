@@ -26,10 +26,6 @@ const QString kUserDomainExtra = QStringLiteral(".-_");
 // leave no more room in the sheet.
 constexpr int kAddressWidth = 160;
 
-constexpr int kNameColumn = 0;
-constexpr int kDomainColumn = 1;
-constexpr int kPrivilegeColumn = 2;
-
 UsrActdPropRecord& propertyRecord()
 {
     return settingsState().users.activeDirectory;
@@ -155,14 +151,7 @@ void CQm3BmcADPage::OnBnClickedAuthentication()
 
 void CQm3BmcADPage::refreshGroups()
 {
-    for (int row = 0; row < groups_->rows(); ++row) {
-        const UsrActdGrpRecord& group = groupRecords()[row];
-        const bool used = group.name[0] != '\0';
-        groups_->setText(row, kNameColumn, recordText(group.name));
-        groups_->setText(row, kDomainColumn, recordText(group.domain));
-        groups_->setText(row, kPrivilegeColumn, used ? T(privilege::text(group.privilege)) : QString());
-        groups_->deleteButton(row)->setEnabled(used);
-    }
+    groups_->showGroups(groupRecords(), &UsrActdGrpRecord::domain);
 }
 
 void CQm3BmcADPage::OnBnClickedGroupEdit(int row)

@@ -24,10 +24,6 @@ const QString kBindPasswordForbidden = QStringLiteral("\"#\\");
 // The distinguished names are long texts.
 constexpr int kNameWidth = 300;
 
-constexpr int kNameColumn = 0;
-constexpr int kSearchBaseColumn = 1;
-constexpr int kPrivilegeColumn = 2;
-
 UsrLdapRecord& ldap()
 {
     return settingsState().users.ldap;
@@ -123,14 +119,7 @@ void CQm3BmcLDAPPage::OnBnClickedAuthentication()
 
 void CQm3BmcLDAPPage::refreshGroups()
 {
-    for (int row = 0; row < groups_->rows(); ++row) {
-        const UsrLdapGrpRecord& group = groupRecords()[row];
-        const bool used = group.name[0] != '\0';
-        groups_->setText(row, kNameColumn, recordText(group.name));
-        groups_->setText(row, kSearchBaseColumn, recordText(group.searchBase));
-        groups_->setText(row, kPrivilegeColumn, used ? T(privilege::text(group.privilege)) : QString());
-        groups_->deleteButton(row)->setEnabled(used);
-    }
+    groups_->showGroups(groupRecords(), &UsrLdapGrpRecord::searchBase);
 }
 
 void CQm3BmcLDAPPage::OnBnClickedGroupEdit(int row)

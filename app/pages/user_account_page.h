@@ -7,13 +7,17 @@
 //
 // RecordTable is the table the three user account pages share: numbered rows
 // of read-only texts with "Edit" and "Delete".
+#include <cstddef>
 #include <vector>
 
+#include <QPushButton>
+
+#include "dialogs/user_account_dlgs.h"
 #include "pages/page_base.h"
+#include "pages/record_text.h"
 
 class QGroupBox;
 class QLineEdit;
-class QPushButton;
 
 class RecordTable {
 public:
@@ -40,6 +44,20 @@ public:
     QPushButton* editButton(int row) const { return edits_[static_cast<size_t>(row)]; }
     QPushButton* deleteButton(int row) const { return deletes_[static_cast<size_t>(row)]; }
     int rows() const { return static_cast<int>(edits_.size()); }
+
+    // The group rows of the Active Directory and LDAP pages (columns: name,
+    // `second` (domain, search base), privilege); Delete only where a group is.
+    template <class Group, std::size_t M> void showGroups(const Group* groups, const char (Group::*second)[M])
+    {
+        for (int row = 0; row < rows(); ++row) {
+            const Group& group = groups[row];
+            const bool used = group.name[0] != '\0';
+            setText(row, 0, recordText(group.name));
+            setText(row, 1, recordText(group.*second));
+            setText(row, 2, used ? T(privilege::text(group.privilege)) : QString());
+            deleteButton(row)->setEnabled(used);
+        }
+    }
 
 private:
     QGroupBox* box_ = nullptr;
